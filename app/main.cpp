@@ -1,0 +1,15 @@
+#include "application.h"
+#include "mainwindow.h"
+#include "startup.h"
+
+int main(int argc, char* argv[])
+{
+    // The resource bundle is registered by the process-wide objects, before main() runs.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    Application app(argc, argv);
+    MainWindow window;
+    if (!startUp(window, QCoreApplication::arguments()))
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,18 @@
+#include "startup.h"
+
+#include "application.h"
+#include "csettings.h"
+#include "mainwindow.h"
+#include "processobjects.h"
+
+bool startUp(MainWindow& vWindow, const QStringList& vArguments)
+{
+    if (vWindow.isAnotherInstanceRunning())
+        return false;
+    // Settings first, so a project window opened from the command line gets the user's fonts.
+    emit cSettings.do_apply();
+    emit cSettings.do_checkCommandLineTool();
+    emit vWindow.do_open(Application::fileArgument(vArguments));
+    vWindow.show();
+    return true;
+}

@@ -1,0 +1,5 @@
+#include "cimport.h"
+
+CImport::CImport(QObject* parent) : QObject(parent)
+{
+}

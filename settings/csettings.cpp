@@ -1,0 +1,5 @@
+#include "csettings.h"
+
+CSettings::CSettings(QObject* parent) : QObject(parent)
+{
+}

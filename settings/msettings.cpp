@@ -1,0 +1,268 @@
+#include "msettings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+
+namespace {
+
+QString textUpToNul(const QByteArray& vBytes)
+{
+    const int nul = vBytes.indexOf('\0');
+    return QString::fromUtf8(nul < 0 ? vBytes : vBytes.left(nul));
+}
+
+} // namespace
+
+MSettings::MSettings(QObject* parent) : QObject(parent)
+{
+    // The identity decides where QSettings keeps its file, so it comes first.
+    loadProjectInformation();
+    settings = new QSettings(this);
+}
+
+void MSettings::loadProjectInformation()
+{
+    QFile file(":/strings/sProjectInformation");
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QStringList lines;
+    for (int i = 0; i < 4; ++i)
+        lines << textUpToNul(file.readLine().trimmed());
+    QCoreApplication::setOrganizationName(lines.at(0));
+    QCoreApplication::setOrganizationDomain(lines.at(1));
+    QCoreApplication::setApplicationName(lines.at(2));
+    QCoreApplication::setApplicationVersion(lines.at(3));
+}
+
+QStringList MSettings::defaultSyntaxKeywords()
+{
+    QStringList keywords;
+    QFile file(":/strings/sDefaultKeyowrds");
+    if (!file.open(QIODevice::ReadOnly))
+        return keywords;
+    while (!file.atEnd()) {
+        const QString keyword = textUpToNul(file.readLine().trimmed());
+        if (!keyword.isEmpty())
+            keywords << keyword;
+    }
+    return keywords;
+}
+
+QVariant MSettings::stored(const char* vKey) const
+{
+    return settings->value(QLatin1String(vKey));
+}
+
+QString MSettings::stringOr(const char* vKey, const QString& vDefault) const
+{
+    const QVariant value = stored(vKey);
+    return value.isValid() ? value.toString() : vDefault;
+}
+
+bool MSettings::boolOr(const char* vKey, bool vDefault) const
+{
+    const QVariant value = stored(vKey);
+    return value.isValid() ? value.toBool() : vDefault;
+}
+
+QStringList MSettings::list(const char* vKey) const
+{
+    const QVariant value = stored(vKey);
+    return value.isValid() ? value.toStringList() : QStringList();
+}
+
+void MSettings::store(const char* vKey, const QVariant& vValue)
+{
+    settings->setValue(QLatin1String(vKey), vValue);
+}
+
+QString MSettings::commandLineToolName() const
+{
+    return stringOr(keyCommandLineToolName, QString());
+}
+
+void MSettings::setCommandLineToolName(const QString& vName)
+{
+    store(keyCommandLineToolName, vName);
+}
+
+QStringList MSettings::commandLineToolParams() const
+{
+    QStringList params = list(keyCommandLineToolParams);
+    const QString keyword = commandsFileKeyword();
+    if (!params.contains(keyword, Qt::CaseSensitive))
+        params.prepend(keyword);
+    return params;
+}
+
+void MSettings::setCommandLineToolParams(const QStringList& vParams)
+{
+    store(keyCommandLineToolParams, vParams);
+}
+
+QString MSettings::commandsFileKeyword() const
+{
+    return stringOr(keyCommandsFileKeyword, defaultCommandsFileKeyword);
+}
+
+void MSettings::setCommandsFileKeyword(const QString& vKeyword)
+{
+    store(keyCommandsFileKeyword, vKeyword);
+}
+
+QStringList MSettings::applicationFont() const
+{
+    return list(keyApplicationFont);
+}
+
+void MSettings::setApplicationFont(const QStringList& vFont)
+{
+    store(keyApplicationFont, vFont);
+}
+
+QString MSettings::dataCommand() const
+{
+    return stringOr(keyDataCommand, defaultDataCommand);
+}
+
+void MSettings::setDataCommand(const QString& vCommand)
+{
+    store(keyDataCommand, vCommand);
+}
+
+QString MSettings::variablesCommand() const
+{
+    return stringOr(keyVariablesCommand, defaultVariablesCommand);
+}
+
+void MSettings::setVariablesCommand(const QString& vCommand)
+{
+    store(keyVariablesCommand, vCommand);
+}
+
+QString MSettings::variablesSeparator() const
+{
+    const QString separator = stringOr(keyVariablesSeparator, defaultVariablesSeparator);
+    return separator.isEmpty() ? defaultVariablesSeparator : separator;
+}
+
+void MSettings::setVariablesSeparator(const QString& vSeparator)
+{
+    store(keyVariablesSeparator, vSeparator);
+}
+
+bool MSettings::variablesCaseSensitive() const
+{
+    return boolOr(keyVariablesCaseSensitive, defaultVariablesCaseSensitive);
+}
+
+void MSettings::setVariablesCaseSensitive(bool vCaseSensitive)
+{
+    store(keyVariablesCaseSensitive, vCaseSensitive);
+}
+
+bool MSettings::missingAsDefault() const
+{
+    return boolOr(keyMissingAsDefault, defaultMissingAsDefault);
+}
+
+void MSettings::setMissingAsDefault(bool vMissingAsDefault)
+{
+    store(keyMissingAsDefault, vMissingAsDefault);
+}
+
+bool MSettings::importEditable() const
+{
+    return boolOr(keyImportEditable, defaultImportEditable);
+}
+
+void MSettings::setImportEditable(bool vEditable)
+{
+    store(keyImportEditable, vEditable);
+}
+
+QString MSettings::missingCommand() const
+{
+    return stringOr(keyMissingCommand, defaultMissingCommand);
+}
+
+void MSettings::setMissingCommand(const QString& vCommand)
+{
+    store(keyMissingCommand, vCommand);
+}
+
+int MSettings::missingValue() const
+{
+    const QVariant value = stored(keyMissingValue);
+    return value.isValid() ? value.toInt() : defaultMissingValue;
+}
+
+void MSettings::setMissingValue(int vValue)
+{
+    store(keyMissingValue, vValue);
+}
+
+QStringList MSettings::syntaxEditorFont() const
+{
+    return settings->value(QLatin1String(keySyntaxEditorFont), defaultSyntaxEditorFont)
+        .toStringList();
+}
+
+void MSettings::setSyntaxEditorFont(const QStringList& vFont)
+{
+    store(keySyntaxEditorFont, vFont);
+}
+
+QStringList MSettings::syntaxKeywords() const
+{
+    const QStringList keywords = list(keySyntaxKeywords);
+    return keywords.isEmpty() ? defaultSyntaxKeywords() : keywords;
+}
+
+void MSettings::setSyntaxKeywords(const QStringList& vKeywords)
+{
+    store(keySyntaxKeywords, vKeywords);
+}
+
+QString MSettings::syntaxComment() const
+{
+    const QString comment = stringOr(keySyntaxComment, defaultSyntaxComment);
+    return comment.trimmed().isEmpty() ? defaultSyntaxComment : comment;
+}
+
+void MSettings::setSyntaxComment(const QString& vComment)
+{
+    store(keySyntaxComment, vComment);
+}
+
+bool MSettings::syntaxCaseSensitive() const
+{
+    return boolOr(keySyntaxCaseSensitive, defaultSyntaxCaseSensitive);
+}
+
+void MSettings::setSyntaxCaseSensitive(bool vCaseSensitive)
+{
+    store(keySyntaxCaseSensitive, vCaseSensitive);
+}
+
+QStringList MSettings::syntaxEditorOutLogFont() const
+{
+    return settings->value(QLatin1String(keySyntaxEditorOutLogFont), defaultSyntaxEditorOutLogFont)
+        .toStringList();
+}
+
+void MSettings::setSyntaxEditorOutLogFont(const QStringList& vFont)
+{
+    store(keySyntaxEditorOutLogFont, vFont);
+}
+
+bool MSettings::cleanBeforeRun() const
+{
+    return boolOr(keyCleanBeforeRun, defaultCleanBeforeRun);
+}
+
+void MSettings::setCleanBeforeRun(bool vClean)
+{
+    store(keyCleanBeforeRun, vClean);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QTemporaryDir;
+
+// Writes a fixture file with exactly these bytes into the folder and returns its path.
+QString writeFixture(const QTemporaryDir& vDir, const QString& vName, const QByteArray& vBytes);
+
+// Reads a file's bytes back, or a null array when it cannot be read.
+QByteArray readBytes(const QString& vPath);

@@ -1,0 +1,72 @@
+#include "modalwatcher.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+
+ModalWatcher::ModalWatcher()
+{
+    timer.setInterval(10);
+    connect(&timer, &QTimer::timeout, this, &ModalWatcher::poll);
+    timer.start();
+}
+
+ModalWatcher::~ModalWatcher() = default;
+
+void ModalWatcher::answerMessageBox(QMessageBox::StandardButton vButton)
+{
+    answers.enqueue({false, vButton, QString()});
+}
+
+void ModalWatcher::answerFileDialog(const QString& vPath)
+{
+    answers.enqueue({true, QMessageBox::NoButton, vPath});
+}
+
+void ModalWatcher::poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || answers.isEmpty() || modal->property("quarnAnswered").toBool())
+        return;
+    modal->setProperty("quarnAnswered", true);
+    const Answer answer = answers.dequeue();
+
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        seenModals.append({"QMessageBox", box->windowTitle(), box->text(), box->standardButtons(),
+            box->icon(), QString()});
+        QAbstractButton* button = box->button(answer.button);
+        if (button)
+            button->click();
+        else
+            box->reject();
+        return;
+    }
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        seenModals.append({"QFileDialog", dialog->windowTitle(), QString(), QMessageBox::NoButton,
+            QMessageBox::NoIcon, dialog->directory().absolutePath()});
+        if (answer.path.isEmpty()) {
+            dialog->reject();
+        } else {
+            // Typing the full path is what a user would do; it also works for a file to be made.
+            dialog->selectFile(answer.path);
+            if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                edit->setText(answer.path);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its override
+        }
+        return;
+    }
+    seenModals.append({modal->metaObject()->className(), modal->windowTitle(), QString(),
+        QMessageBox::NoButton, QMessageBox::NoIcon, QString()});
+    modal->close();
+}
+
+QWidgetList visibleTopLevels()
+{
+    QWidgetList visible;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            visible << widget;
+    return visible;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QQueue>
+#include <QTimer>
+
+// Answers the modal message boxes and file dialogs that the code under test is about to show,
+// and records what each box said, so a test can check the caption, text and buttons.
+class ModalWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Seen
+    {
+        QString kind; // "QMessageBox" or "QFileDialog"
+        QString caption;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString directory; // where a file dialog started
+    };
+
+    ModalWatcher();
+    ~ModalWatcher() override;
+
+    // Queue the answer to the next message box: the button to press.
+    void answerMessageBox(QMessageBox::StandardButton vButton);
+    // Queue the answer to the next file dialog: the path to choose, or "" to cancel.
+    void answerFileDialog(const QString& vPath);
+
+    const QList<Seen>& seen() const { return seenModals; }
+    int pending() const { return answers.size(); }
+
+private:
+    struct Answer
+    {
+        bool fileDialog;
+        QMessageBox::StandardButton button;
+        QString path;
+    };
+
+    void poll();
+
+    QQueue<Answer> answers;
+    QList<Seen> seenModals;
+    QTimer timer;
+};
+
+// The visible top-level widgets: a test leaves none behind.
+QWidgetList visibleTopLevels();

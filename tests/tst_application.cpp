@@ -1,0 +1,114 @@
+#include <QFileOpenEvent>
+#include <QMdiArea>
+#include <QtTest>
+
+#include "application.h"
+#include "csettings.h"
+#include "mainwindow.h"
+#include "modalwatcher.h"
+#include "processobjects.h"
+#include "startup.h"
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void fileArgument_data();
+    void fileArgument();
+    void fileOpenEventBecomesSignal();
+    void startUpOrder_data();
+    void startUpOrder();
+    void mainWindowAnswersApplicationOpen();
+};
+
+void TestApplication::cleanup()
+{
+    QVERIFY(visibleTopLevels().isEmpty());
+}
+
+void TestApplication::fileArgument_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no argument") << QStringList {"quarn-gui"} << "";
+    QTest::newRow("blank argument") << QStringList {"quarn-gui", "   "} << "   ";
+    QTest::newRow("one file") << QStringList {"quarn-gui", "/tmp/a b.imp"} << "/tmp/a b.imp";
+    QTest::newRow("several files") << QStringList {"quarn-gui", "a.imp", "b.imp", "c"} << "a.imp";
+    QTest::newRow("empty list") << QStringList {} << "";
+}
+
+void TestApplication::fileArgument()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    QCOMPARE(Application::fileArgument(arguments), expected);
+}
+
+void TestApplication::fileOpenEventBecomesSignal()
+{
+    auto* app = qobject_cast<Application*>(QCoreApplication::instance());
+    QVERIFY(app);
+    QSignalSpy spy(app, &Application::do_open);
+    QFileOpenEvent event(QString("/home/user/model one.imp"));
+    QCoreApplication::sendEvent(app, &event);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QString("/home/user/model one.imp"));
+
+    QEvent other(QEvent::User);
+    QCoreApplication::sendEvent(app, &other);
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestApplication::startUpOrder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("no argument") << QStringList {"quarn-gui"} << "";
+    QTest::newRow("blank argument") << QStringList {"quarn-gui", "  \t"} << "  \t";
+    QTest::newRow("several arguments")
+        << QStringList {"quarn-gui", "one.imp", "two.imp"} << "one.imp";
+}
+
+void TestApplication::startUpOrder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, opened);
+
+    MainWindow window;
+    QStringList order;
+    connect(&cSettings, &CSettings::do_apply, &window, [&order] { order << "apply"; });
+    connect(
+        &cSettings, &CSettings::do_checkCommandLineTool, &window, [&order] { order << "check"; });
+    connect(&window, &MainWindow::do_open, &window, [&order, &window](const QString& vFile) {
+        order << "open:" + vFile;
+        // The window is shown only after the file argument was handled.
+        if (window.isVisible())
+            order << "shown too early";
+    });
+
+    QVERIFY(startUp(window, arguments));
+    QCOMPARE(order, (QStringList {"apply", "check", "open:" + opened}));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.windowTitle(), QString("Quarn"));
+    QVERIFY(window.findChild<QMdiArea*>("centralWidget")->subWindowList().isEmpty());
+    window.close();
+}
+
+void TestApplication::mainWindowAnswersApplicationOpen()
+{
+    // A blank path from the desktop must not leave anything behind.
+    MainWindow window;
+    auto* app = qobject_cast<Application*>(QCoreApplication::instance());
+    emit app->do_open("   ");
+    QVERIFY(window.findChild<QMdiArea*>("centralWidget")->subWindowList().isEmpty());
+}
+
+int main(int argc, char* argv[])
+{
+    Application app(argc, argv);
+    TestApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_application.moc"

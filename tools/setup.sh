@@ -1,0 +1,42 @@
+# Shared by ./run and ./check: installs what is missing and builds into build/.
+# Sourced, not run; expects QUARN_PACKAGES to name any extra Debian packages wanted.
+
+quarn_say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
+
+quarn_install_missing() {
+    local wanted=(cmake make g++ qtbase5-dev qtbase5-dev-tools fonts-dejavu-core ${QUARN_PACKAGES:-})
+    local missing=()
+    local pkg
+    for pkg in "${wanted[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        quarn_say "All needed Debian packages are installed"
+        return 0
+    fi
+    quarn_say "Installing Debian packages: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            sudo=(sudo)
+        else
+            echo "Please install them as root, then run this again:" >&2
+            echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+            return 1
+        fi
+    fi
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+quarn_build() {
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    quarn_say "Configuring with CMake into $root/build"
+    cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
+    quarn_say "Building"
+    cmake --build "$root/build" --parallel "$(nproc 2>/dev/null || echo 2)"
+}
