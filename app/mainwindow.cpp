@@ -2,6 +2,8 @@
 #include "ui_mainwindow.h"
 
 #include "application.h"
+#include "csettings.h"
+#include "processobjects.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -21,6 +23,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(ui->actionMaximize, &QAction::triggered, this, &QWidget::showMaximized);
     connect(ui->actionMinimize, &QAction::triggered, this, &QWidget::showMinimized);
 
+    connect(&cSettings, &CSettings::notifyQuarnCheckFailed, this,
+        &MainWindow::on_notifyQuarnCheckFailed);
     connect(this, &MainWindow::do_open, this, &MainWindow::on_open);
     if (auto* app = qobject_cast<Application*>(QCoreApplication::instance()))
         connect(app, &Application::do_open, this, &MainWindow::on_open);
@@ -45,6 +49,11 @@ void MainWindow::on_open(QString vImpFile)
     if (vImpFile.trimmed().isEmpty())
         return;
     // Project windows, which open the file, arrive with the workspace.
+}
+
+void MainWindow::on_notifyQuarnCheckFailed()
+{
+    // The answer, the Settings screen on its tool page, arrives with that screen.
 }
 
 void MainWindow::on_help()

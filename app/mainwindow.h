@@ -29,6 +29,7 @@ protected:
 private slots:
     void on_open(QString vImpFile);
     void on_help();
+    void on_notifyQuarnCheckFailed();
     void on_actionHelp_triggered();
     void on_actionMaximizeAll_triggered();
     void on_actionMinimizeAll_triggered();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QFont>
 #include <QObject>
+#include <QStringList>
 
-// The one object through which the program reads, applies and changes its settings.
+// The one object through which the program reads, applies and changes its settings: it caches
+// what is read often, applies the fonts, and looks for the command-line tool.
 class CSettings : public QObject
 {
     Q_OBJECT
@@ -10,9 +13,88 @@ class CSettings : public QObject
 public:
     explicit CSettings(QObject* parent = nullptr);
 
+    // The download page of the command-line tool, as an address and as the link shown to users.
+    static QString downloadPageUrl();
+    static QString downloadLink();
+
+    static QFont fontFromList(const QStringList& vList, bool* vOk);
+
+    QFont syntaxEditorFont() const { return cachedSyntaxEditorFont; }
+    QStringList syntaxKeywords() const { return cachedSyntaxKeywords; }
+    QString syntaxComment() const { return cachedSyntaxComment; }
+    bool syntaxCaseSensitive() const { return cachedSyntaxCaseSensitive; }
+    QFont syntaxEditorOutLogFont() const { return cachedSyntaxEditorOutLogFont; }
+    bool cleanBeforeRun() const { return cachedCleanBeforeRun; }
+    QString dataCommand() const { return cachedDataCommand; }
+    QString variablesCommand() const { return cachedVariablesCommand; }
+    QString missingCommand() const { return cachedMissingCommand; }
+    QString variablesSeparator() const { return cachedVariablesSeparator; }
+    bool variablesCaseSensitive() const { return cachedVariablesCaseSensitive; }
+    int missingValue() const { return cachedMissingValue; }
+    bool missingAsDefault() const { return cachedMissingAsDefault; }
+    bool importEditable() const { return cachedImportEditable; }
+
+    void setApplicationFont(const QString& vFamily, int vSize);
+    void setSyntaxEditorFont(const QString& vFamily, int vSize);
+    void setSyntaxEditorOutLogFont(const QString& vFamily, int vSize);
+
+    // Read fresh from the store at every call.
+    QString commandLineToolName() const;
+    QStringList commandLineToolParams() const;
+    QString commandsFileKeyword() const;
+
+    // Written at once; the cached value follows at the next apply.
+    void setCommandLineToolName(const QString& vName);
+    void setCommandLineToolParams(const QStringList& vParams);
+    void setCommandsFileKeyword(const QString& vKeyword);
+    void setSyntaxKeywords(const QStringList& vKeywords);
+    void setSyntaxComment(const QString& vComment);
+    void setSyntaxCaseSensitive(bool vCaseSensitive);
+    void setCleanBeforeRun(bool vClean);
+    void setDataCommand(const QString& vCommand);
+    void setVariablesCommand(const QString& vCommand);
+    void setVariablesSeparator(const QString& vSeparator);
+    void setVariablesCaseSensitive(bool vCaseSensitive);
+    void setMissingCommand(const QString& vCommand);
+    void setMissingValue(int vValue);
+    void setMissingAsDefault(bool vMissingAsDefault);
+    void setImportEditable(bool vEditable);
+
+    static QString defaultCommandLineToolName();
+    bool commandLineToolExists() const;
+    static bool defaultCommandLineToolExists();
+    bool isDefaultCommandLineTool() const;
+
 signals:
     void do_apply();
     void did_apply();
     void do_checkCommandLineTool();
     void notifyQuarnCheckFailed();
+
+public slots:
+    void checkCommandLineTool(bool vCheckDefault);
+    void checkCommandLineTool();
+
+private slots:
+    void loadSettings();
+    void apply();
+
+private:
+    static QFont fontFromParts(const QString& vFamily, int vSize, QStringList* vList);
+    static void loadFont(const QStringList& vList, QFont* vCached);
+
+    QFont cachedSyntaxEditorFont;
+    QStringList cachedSyntaxKeywords;
+    QString cachedSyntaxComment;
+    bool cachedSyntaxCaseSensitive = false;
+    QFont cachedSyntaxEditorOutLogFont;
+    bool cachedCleanBeforeRun = false;
+    QString cachedDataCommand;
+    QString cachedVariablesCommand;
+    QString cachedMissingCommand;
+    QString cachedVariablesSeparator;
+    bool cachedVariablesCaseSensitive = false;
+    int cachedMissingValue = 0;
+    bool cachedMissingAsDefault = false;
+    bool cachedImportEditable = false;
 };

@@ -1,11 +1,13 @@
 #include <QFileOpenEvent>
 #include <QMdiArea>
+#include <QSettings>
 #include <QtTest>
 
 #include "application.h"
 #include "csettings.h"
 #include "mainwindow.h"
 #include "modalwatcher.h"
+#include "msettings.h"
 #include "processobjects.h"
 #include "startup.h"
 
@@ -14,6 +16,7 @@ class TestApplication : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void cleanup();
     void fileArgument_data();
     void fileArgument();
@@ -21,7 +24,15 @@ private slots:
     void startUpOrder_data();
     void startUpOrder();
     void mainWindowAnswersApplicationOpen();
+    void missingToolReportedBeforeShow();
 };
+
+void TestApplication::init()
+{
+    QSettings().clear();
+    // Any existing file will do as the configured tool, so start-up has nothing to report.
+    MSettings().setCommandLineToolName(QCoreApplication::applicationFilePath());
+}
 
 void TestApplication::cleanup()
 {
@@ -103,6 +114,23 @@ void TestApplication::mainWindowAnswersApplicationOpen()
     auto* app = qobject_cast<Application*>(QCoreApplication::instance());
     emit app->do_open("   ");
     QVERIFY(window.findChild<QMdiArea*>("centralWidget")->subWindowList().isEmpty());
+}
+
+void TestApplication::missingToolReportedBeforeShow()
+{
+    MSettings().setCommandLineToolName(QString());
+    MainWindow window;
+    bool shownAtReport = true;
+    connect(&cSettings, &CSettings::notifyQuarnCheckFailed, &window,
+        [&] { shownAtReport = window.isVisible(); });
+    ModalWatcher watcher;
+    watcher.answerMessageBox(QMessageBox::Ok);
+    QVERIFY(startUp(window, {"quarn-gui"}));
+    QCOMPARE(watcher.seen().size(), 1);
+    QCOMPARE(watcher.seen().first().caption, QString("Quarn Command Tool"));
+    QVERIFY(!shownAtReport);
+    QVERIFY(window.isVisible());
+    window.close();
 }
 
 int main(int argc, char* argv[])
