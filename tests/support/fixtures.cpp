@@ -19,3 +19,8 @@ QByteArray readBytes(const QString& vPath)
         return QByteArray();
     return file.readAll();
 }
+
+QString standInToolPath()
+{
+    return QStringLiteral(QUARN_STANDIN_PATH);
+}

@@ -10,3 +10,6 @@ QString writeFixture(const QTemporaryDir& vDir, const QString& vName, const QByt
 
 // Reads a file's bytes back, or a null array when it cannot be read.
 QByteArray readBytes(const QString& vPath);
+
+// The stand-in command-line tool built with the tests (see tools/standin.cpp).
+QString standInToolPath();

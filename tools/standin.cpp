@@ -1,0 +1,105 @@
+// A stand-in for the command-line imputation tool, for tests, benchmarks and demonstrations.
+// It imputes nothing: it reports what it was given and writes, waits and exits as told.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+void usage()
+{
+    std::cout
+        << "quarn-standin: a stand-in for the command-line tool, not an imputation engine.\n"
+           "It prints the arguments it got and the command file among them, then does what\n"
+           "its options ask, in order:\n"
+           "  --out TEXT     write TEXT and a line end to standard output\n"
+           "  --err TEXT     write TEXT and a line end to standard error\n"
+           "  --out-hex HEX  write the bytes given in hexadecimal to standard output, as they\n"
+           "                 are (to split a character between two writes, say)\n"
+           "  --sleep MS     wait MS milliseconds\n"
+           "  --flood N      write N numbered lines of about 60 bytes to standard output,\n"
+           "                 as fast as possible\n"
+           "  --exit CODE    end with exit code CODE (default 0)\n"
+           "  --quiet        do not print the arguments and the command file\n"
+           "  --help         show this text\n"
+           "Any other argument is only reported; an argument naming a readable file is\n"
+           "reported as the command file and its content printed.\n";
+}
+
+bool isFile(const std::string& vPath)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(vPath, error);
+}
+
+void printCommandFile(const std::string& vPath)
+{
+    std::ifstream in(vPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::cout << "command file: " << vPath << "\n" << text.str();
+    if (!text.str().empty() && text.str().back() != '\n')
+        std::cout << "\n";
+    std::cout << "end of command file\n";
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    bool quiet = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            usage();
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--quiet") == 0)
+            quiet = true;
+    }
+    if (!quiet) {
+        std::cout << "process: " << getpid() << "\n";
+        std::cout << "arguments: " << argc - 1 << "\n";
+        for (int i = 1; i < argc; ++i)
+            std::cout << "argument " << i << ": " << argv[i] << "\n";
+        for (int i = 1; i < argc; ++i)
+            if (argv[i][0] != '-' && isFile(argv[i]))
+                printCommandFile(argv[i]);
+    }
+    std::cout.flush();
+
+    int exitCode = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--out" && hasValue) {
+            std::cout << argv[++i] << "\n" << std::flush;
+        } else if (option == "--err" && hasValue) {
+            std::cerr << argv[++i] << "\n" << std::flush;
+        } else if (option == "--out-hex" && hasValue) {
+            const std::string hex = argv[++i];
+            for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
+                std::cout.put(char(std::stoi(hex.substr(at, 2), nullptr, 16)));
+            std::cout.flush();
+        } else if (option == "--sleep" && hasValue) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(argv[++i])));
+        } else if (option == "--flood" && hasValue) {
+            const long lines = std::atol(argv[++i]);
+            for (long n = 1; n <= lines; ++n)
+                std::printf("line %09ld of the flood: 0.123456 1.234567 2.345678 3.45\n", n);
+            std::fflush(stdout);
+        } else if (option == "--exit" && hasValue) {
+            exitCode = std::atoi(argv[++i]);
+        }
+    }
+    return exitCode;
+}
