@@ -1,0 +1,568 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "filehandling.h"
+#include "fixtures.h"
+#include "modalwatcher.h"
+
+namespace {
+
+// Every file and folder under a root with its bytes, to show that nothing changed on disk.
+QMap<QString, QByteArray> snapshot(const QString& vRoot)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(vRoot, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries.insert(path, QFileInfo(path).isDir() ? QByteArray("<folder>") : readBytes(path));
+    }
+    return entries;
+}
+
+// Caps the size of any file this process writes, so a write fails even for root.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t vBytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limit = previous;
+        limit.rlim_cur = vBytes;
+        // Ignored, the signal turns into a failing write instead of killing the test.
+        previousHandler = signal(SIGXFSZ, SIG_IGN);
+        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        signal(SIGXFSZ, previousHandler);
+    }
+    bool active = false;
+
+private:
+    rlimit previous {};
+    void (*previousHandler)(int) = nullptr;
+};
+
+enum SaveFailure { FolderRemoved, TargetIsFolder, FileTooLarge };
+
+} // namespace
+
+Q_DECLARE_METATYPE(SaveFailure)
+
+class TestFileHandling : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void setFile_data();
+    void setFile();
+    void readAndSaveBack_data();
+    void readAndSaveBack();
+    void readFailure_data();
+    void readFailure();
+    void noFileSet_data();
+    void noFileSet();
+    void openDialogStartsOnDesktop();
+    void cancelledOpenDropsFile();
+    void saveAsThenSave();
+    void cancelledSaveAs();
+    void failedSaveKeepsFile_data();
+    void failedSaveKeepsFile();
+    void removeFirstLine_data();
+    void removeFirstLine();
+    void removeFirstLineWithoutLines();
+    void checkSeparator_data();
+    void checkSeparator();
+    void headerLine_data();
+    void headerLine();
+
+private:
+    // A box that shows up unexpectedly is answered instead of hanging the test.
+    void answerStrayBox() { watcher->answerMessageBox(QMessageBox::Ok); }
+    void verifyOnlyWarning(const QString& vText);
+
+    QTemporaryDir configHome;
+    QString desktop;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ModalWatcher> watcher;
+};
+
+void TestFileHandling::initTestCase()
+{
+    // A desktop folder of our own that exists, so the dialogs' start folder is a real check.
+    QVERIFY(configHome.isValid());
+    desktop = configHome.filePath("Desktop");
+    QVERIFY(QDir().mkpath(desktop));
+    const QByteArray dirs = "XDG_DESKTOP_DIR=\"" + desktop.toUtf8() + "\"\n";
+    QVERIFY(!writeFixture(configHome, "user-dirs.dirs", dirs).isEmpty());
+    qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), desktop);
+}
+
+void TestFileHandling::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    watcher = std::make_unique<ModalWatcher>();
+}
+
+void TestFileHandling::cleanup()
+{
+    watcher.reset();
+    dir.reset();
+    QVERIFY(visibleTopLevels().isEmpty());
+}
+
+void TestFileHandling::verifyOnlyWarning(const QString& vText)
+{
+    QCOMPARE(watcher->seen().size(), 1);
+    const ModalWatcher::Seen& box = watcher->seen().first();
+    QCOMPARE(box.kind, QString("QMessageBox"));
+    QCOMPARE(box.caption, QString("Warning"));
+    QCOMPARE(box.text, vText);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void TestFileHandling::setFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("exists");
+
+    QTest::newRow("existing file") << "file" << true;
+    QTest::newRow("folder") << "folder" << true;
+    QTest::newRow("missing path") << "missing" << false;
+    QTest::newRow("empty path") << "empty" << false;
+}
+
+void TestFileHandling::setFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, exists);
+
+    QString path;
+    if (kind == "file")
+        path = writeFixture(*dir, "data.csv", "1,2\n");
+    else if (kind == "folder")
+        path = dir->path();
+    else if (kind == "missing")
+        path = dir->filePath("no-such-file.csv");
+
+    FileHandling fh;
+    QVERIFY(fh.setFile(writeFixture(*dir, "previous.csv", "x")));
+    fh.setContent("kept");
+    QSignalSpy opened(&fh, &FileHandling::did_open);
+
+    QCOMPARE(fh.setFile(path), exists);
+    QCOMPARE(fh.valid, exists);
+    QCOMPARE(fh.fileName, exists ? path : QString());
+    QCOMPARE(opened.count(), exists ? 1 : 0);
+    QCOMPARE(fh.contentLines, QStringList {"kept"});
+}
+
+void TestFileHandling::readAndSaveBack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QByteArray>("savedBytes");
+
+    QTest::newRow("trailing line feed")
+        << QByteArray("a,b\n1,2\n") << QStringList {"a,b", "1,2", ""} << QByteArray("a,b\n1,2\n");
+    QTest::newRow("no trailing line feed")
+        << QByteArray("1 2\n3 4") << QStringList {"1 2", "3 4"} << QByteArray("1 2\n3 4");
+    QTest::newRow("empty file") << QByteArray() << QStringList {""} << QByteArray();
+    QTest::newRow("single line") << QByteArray("x") << QStringList {"x"} << QByteArray("x");
+    QTest::newRow("blank lines kept")
+        << QByteArray("\n\na\n\n") << QStringList {"", "", "a", "", ""} << QByteArray("\n\na\n\n");
+    QTest::newRow("CR LF read as LF")
+        << QByteArray("a\r\nb\r\n") << QStringList {"a", "b", ""} << QByteArray("a\nb\n");
+    QTest::newRow("lone CR stays in its line")
+        << QByteArray("a\rb\r\nc") << QStringList {"a\rb", "c"} << QByteArray("a\rb\nc");
+    QTest::newRow("NUL byte ends the text")
+        << QByteArray("ab\0cd\nef", 8) << QStringList {"ab"} << QByteArray("ab");
+    QTest::newRow("UTF-8 both ways") << QByteArray("Gr\xc3\xb6\xc3\x9f"
+                                                   "e;\xe2\x82\xac\n")
+                                     << QStringList {QString::fromUtf8("Größe;€"), ""}
+                                     << QByteArray("Gr\xc3\xb6\xc3\x9f"
+                                                   "e;\xe2\x82\xac\n");
+    const QString replaced = QString("a") + QChar(QChar::ReplacementCharacter)
+        + QChar(QChar::ReplacementCharacter) + " b";
+    QTest::newRow("invalid UTF-8 replaced")
+        << QByteArray("a\xff\xfe b\n") << QStringList {replaced, ""} << (replaced.toUtf8() + "\n");
+    const QByteArray longLine(5 * 1024 * 1024, '7');
+    QTest::newRow("line of megabytes")
+        << (longLine + ",1\n2,3") << QStringList {QString::fromLatin1(longLine) + ",1", "2,3"}
+        << (longLine + ",1\n2,3");
+}
+
+void TestFileHandling::readAndSaveBack()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, savedBytes);
+
+    const QString path = writeFixture(*dir, "data.txt", bytes);
+    FileHandling fh;
+    QVERIFY(fh.setFile(path));
+    QSignalSpy readSpy(&fh, &FileHandling::did_read);
+    QSignalSpy savedSpy(&fh, &FileHandling::did_save);
+
+    bool ok = false;
+    const QString text = fh.read(&ok);
+    QVERIFY(ok);
+    QCOMPARE(fh.lines(), lines);
+    QCOMPARE(text, lines.join('\n'));
+    QCOMPARE(readSpy.count(), 1);
+
+    QVERIFY(fh.save(fh.content()));
+    QCOMPARE(readBytes(path), savedBytes);
+    QCOMPARE(fh.lines(), lines);
+    QCOMPARE(savedSpy.count(), 1);
+}
+
+void TestFileHandling::readFailure_data()
+{
+    QTest::addColumn<bool>("folder");
+
+    QTest::newRow("folder") << true;
+    QTest::newRow("file vanished after setFile") << false;
+}
+
+void TestFileHandling::readFailure()
+{
+    QFETCH(bool, folder);
+
+    const QString path = folder ? dir->path() : writeFixture(*dir, "gone.csv", "1,2\n");
+    FileHandling fh;
+    fh.setContent("old\nlines");
+    QVERIFY(fh.setFile(path));
+    if (!folder)
+        QVERIFY(QFile::remove(path));
+    QSignalSpy readSpy(&fh, &FileHandling::did_read);
+    answerStrayBox();
+
+    bool ok = true;
+    QCOMPARE(fh.read(&ok), QString());
+    QVERIFY(!ok);
+    QVERIFY(fh.contentLines.isEmpty());
+    QCOMPARE(readSpy.count(), 0);
+    QVERIFY(watcher->seen().isEmpty());
+}
+
+void TestFileHandling::noFileSet_data()
+{
+    QTest::addColumn<QString>("operation");
+
+    QTest::newRow("read") << "read";
+    QTest::newRow("save") << "save";
+    QTest::newRow("removeFirstLine") << "removeFirstLine";
+}
+
+void TestFileHandling::noFileSet()
+{
+    QFETCH(QString, operation);
+
+    FileHandling fh;
+    fh.setContent("a\nb");
+    QSignalSpy readSpy(&fh, &FileHandling::did_read);
+    QSignalSpy savedSpy(&fh, &FileHandling::did_save);
+    watcher->answerMessageBox(QMessageBox::Ok);
+
+    bool result = true;
+    if (operation == "read")
+        result = fh.read();
+    else if (operation == "save")
+        result = fh.save("new text");
+    else
+        result = fh.removeFirstLine();
+
+    QVERIFY(!result);
+    verifyOnlyWarning("Error : isValid");
+    QCOMPARE(fh.contentLines, (QStringList {"a", "b"}));
+    QCOMPARE(readSpy.count() + savedSpy.count(), 0);
+    QVERIFY(snapshot(dir->path()).isEmpty());
+}
+
+void TestFileHandling::openDialogStartsOnDesktop()
+{
+    const QString path = writeFixture(*dir, "data.dat", "1 2\n");
+    FileHandling fh;
+    QSignalSpy opened(&fh, &FileHandling::did_open);
+    watcher->answerFileDialog(path);
+
+    bool ok = false;
+    QCOMPARE(fh.open(&ok), path);
+    QVERIFY(ok);
+    QVERIFY(fh.valid);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(watcher->seen().size(), 1);
+    QCOMPARE(watcher->seen().first().kind, QString("QFileDialog"));
+    QCOMPARE(watcher->seen().first().caption, QString("Select file to open"));
+    QCOMPARE(watcher->seen().first().directory, desktop);
+}
+
+void TestFileHandling::cancelledOpenDropsFile()
+{
+    FileHandling fh;
+    fh.openCaption = "Select Syntax File to Open";
+    QVERIFY(fh.setFile(writeFixture(*dir, "run.imp", "DATA: x;\n")));
+    watcher->answerFileDialog(QString());
+
+    bool ok = true;
+    QCOMPARE(fh.open(&ok), QString());
+    QVERIFY(!ok);
+    QVERIFY(!fh.valid);
+    QCOMPARE(watcher->seen().first().caption, QString("Select Syntax File to Open"));
+
+    watcher->answerMessageBox(QMessageBox::Ok);
+    QVERIFY(!fh.read());
+    QCOMPARE(watcher->seen().size(), 2);
+    QCOMPARE(watcher->seen().last().caption, QString("Warning"));
+    QCOMPARE(watcher->seen().last().text, QString("Error : isValid"));
+}
+
+void TestFileHandling::saveAsThenSave()
+{
+    const QString first = writeFixture(*dir, "first.imp", "old");
+    const QString chosen = dir->filePath("chosen.imp");
+    FileHandling fh;
+    QVERIFY(fh.setFile(first));
+    QSignalSpy opened(&fh, &FileHandling::did_open);
+    QSignalSpy savedSpy(&fh, &FileHandling::did_save);
+    watcher->answerFileDialog(chosen);
+
+    QVERIFY(fh.saveAs("one\n"));
+    QCOMPARE(fh.fileName, chosen);
+    QCOMPARE(readBytes(chosen), QByteArray("one\n"));
+    QCOMPARE(watcher->seen().size(), 1);
+    QCOMPARE(watcher->seen().first().caption, QString("Enter file name to save"));
+    QCOMPARE(watcher->seen().first().directory, desktop);
+
+    QVERIFY(fh.save("two"));
+    QCOMPARE(readBytes(chosen), QByteArray("two"));
+    QCOMPARE(readBytes(first), QByteArray("old"));
+    QCOMPARE(fh.contentLines, QStringList {"two"});
+    QCOMPARE(savedSpy.count(), 2);
+    QCOMPARE(opened.count(), 0);
+}
+
+void TestFileHandling::cancelledSaveAs()
+{
+    const QString first = writeFixture(*dir, "first.imp", "old");
+    FileHandling fh;
+    QVERIFY(fh.setFile(first));
+    fh.setContent("old");
+    QSignalSpy savedSpy(&fh, &FileHandling::did_save);
+    const auto before = snapshot(dir->path());
+    watcher->answerFileDialog(QString());
+
+    QVERIFY(!fh.saveAs("new"));
+    QCOMPARE(fh.fileName, first);
+    QVERIFY(fh.valid);
+    QCOMPARE(fh.contentLines, QStringList {"old"});
+    QCOMPARE(savedSpy.count(), 0);
+    QCOMPARE(snapshot(dir->path()), before);
+}
+
+void TestFileHandling::failedSaveKeepsFile_data()
+{
+    QTest::addColumn<SaveFailure>("failure");
+    QTest::addColumn<int>("textSize");
+
+    QTest::newRow("folder removed after setFile") << FolderRemoved << 10;
+    QTest::newRow("target is a folder") << TargetIsFolder << 10;
+    QTest::newRow("text larger than the size limit") << FileTooLarge << 3 * 1024 * 1024;
+    // Small enough to sit in the write buffer until the file is closed.
+    QTest::newRow("buffered text over the size limit") << FileTooLarge << 100;
+}
+
+void TestFileHandling::failedSaveKeepsFile()
+{
+    QFETCH(SaveFailure, failure);
+    QFETCH(int, textSize);
+
+    const QByteArray original = "name;age\n1;2\n";
+    const QString target = failure == FolderRemoved ? dir->filePath("sub/data.csv")
+        : failure == TargetIsFolder                 ? dir->filePath("folder")
+                                                    : writeFixture(*dir, "data.csv", original);
+    if (failure == FolderRemoved) {
+        QVERIFY(QDir().mkpath(dir->filePath("sub")));
+        QVERIFY(!writeFixture(*dir, "sub/data.csv", original).isEmpty());
+    }
+    if (failure == TargetIsFolder) {
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(!writeFixture(*dir, "folder/inside.csv", original).isEmpty());
+    }
+
+    FileHandling fh;
+    QVERIFY(fh.setFile(target));
+    if (failure == FolderRemoved)
+        QVERIFY(QDir(dir->filePath("sub")).removeRecursively());
+    fh.setContent("before");
+    QSignalSpy savedSpy(&fh, &FileHandling::did_save);
+    const auto before = snapshot(dir->path());
+    const QString text = QString(textSize, QChar('9'));
+    watcher->answerMessageBox(QMessageBox::Ok);
+
+    bool saved = true;
+    {
+        std::unique_ptr<FileSizeLimit> limit;
+        if (failure == FileTooLarge) {
+            limit = std::make_unique<FileSizeLimit>(textSize / 3);
+            QVERIFY(limit->active);
+        }
+        saved = fh.save(text);
+    }
+
+    QVERIFY(!saved);
+    QCOMPARE(watcher->seen().size(), 1);
+    const ModalWatcher::Seen& box = watcher->seen().first();
+    QCOMPARE(box.caption, QString("Warning"));
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    const QString lead = QString("Cannot save file '%1':\n").arg(target);
+    const QString reason = box.text.mid(lead.size());
+    QVERIFY2(box.text.startsWith(lead) && !reason.isEmpty() && reason != "Unknown error",
+        qPrintable(box.text));
+    QCOMPARE(fh.contentLines, QStringList {"before"});
+    QCOMPARE(savedSpy.count(), 0);
+    const auto after = snapshot(dir->path());
+    QCOMPARE(after.keys(), before.keys());
+    QVERIFY(after == before);
+}
+
+void TestFileHandling::removeFirstLine_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("remaining");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("two lines") << QByteArray("name age\n1 2") << QByteArray("1 2")
+                               << QStringList {"1 2"};
+    QTest::newRow("trailing line feed")
+        << QByteArray("h\n1\n2\n") << QByteArray("1\n2\n") << QStringList {"1", "2", ""};
+    QTest::newRow("one line") << QByteArray("h") << QByteArray() << QStringList {""};
+}
+
+void TestFileHandling::removeFirstLine()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, remaining);
+    QFETCH(QStringList, lines);
+
+    const QString path = writeFixture(*dir, "data.csv", bytes);
+    FileHandling fh;
+    QVERIFY(fh.setFile(path));
+    QVERIFY(fh.read());
+    QSignalSpy savedSpy(&fh, &FileHandling::did_save);
+
+    QVERIFY(fh.removeFirstLine());
+    QCOMPARE(readBytes(path), remaining);
+    QCOMPARE(fh.contentLines, lines);
+    QCOMPARE(savedSpy.count(), 1);
+}
+
+void TestFileHandling::removeFirstLineWithoutLines()
+{
+    const QString path = writeFixture(*dir, "data.csv", "h\n1\n");
+    FileHandling fh;
+    QVERIFY(fh.setFile(path));
+    QSignalSpy savedSpy(&fh, &FileHandling::did_save);
+    answerStrayBox();
+
+    QVERIFY(!fh.removeFirstLine());
+    QCOMPARE(readBytes(path), QByteArray("h\n1\n"));
+    QCOMPARE(savedSpy.count(), 0);
+    QVERIFY(watcher->seen().isEmpty());
+}
+
+void TestFileHandling::checkSeparator_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("consistent");
+    QTest::addColumn<QChar>("separator");
+
+    QTest::newRow("comma") << "a,b\n1,2\n-3.5,+4e-2\n" << true << QChar(',');
+    QTest::newRow("semicolon") << "a;b\n1;2\n3;4" << true << QChar(';');
+    QTest::newRow("single space") << "a b\n1 2\n3 4" << true << QChar(' ');
+    QTest::newRow("comma and space") << "a, b\n1, 2\n3, 4" << true << QChar(',');
+    QTest::newRow("tab") << "a\tb\n1\t2\n3\t4" << true << QChar('\t');
+    QTest::newRow("header line left out") << "x;y\n1,2\n3,4" << true << QChar(',');
+    QString beyondSample = "a,b\n";
+    for (int i = 0; i < 20; ++i)
+        beyondSample += "1,2\n";
+    QTest::newRow("only twenty lines sampled") << beyondSample + "3;4\n" << true << QChar(',');
+    QTest::newRow("commas and semicolons") << "a,b\n1,2\n3;4" << false << QChar(',');
+    QTest::newRow("upper-case exponent") << "a,b\n1E5,2" << false << QChar('E');
+    QTest::newRow("text code") << "a,b\n1,NA" << false << QChar(',');
+    QTest::newRow("single line") << "1,2" << true << QChar(' ');
+    QTest::newRow("no line") << "" << true << QChar(' ');
+}
+
+void TestFileHandling::checkSeparator()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, consistent);
+    QFETCH(QChar, separator);
+
+    FileHandling fh;
+    fh.setContent(text);
+    answerStrayBox();
+
+    QCOMPARE(fh.checkSeparator(), consistent);
+    QCOMPARE(fh.separator, separator);
+    if (consistent)
+        QVERIFY(watcher->seen().isEmpty());
+    else
+        verifyOnlyWarning("Not a consistent separator");
+}
+
+void TestFileHandling::headerLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("header");
+
+    QTest::newRow("names") << "  id   age\tweight \n1 2 3" << QChar(' ') << true << "id age weight";
+    QTest::newRow("starts with NA") << "NA,1,2\n3,4,5" << QChar(',') << true << "NA,1,2";
+    QTest::newRow("upper-case exponent") << "1.5E3,2" << QChar(',') << true << "1.5E3,2";
+    QTest::newRow("other separator") << "1,2" << QChar(';') << true << "1,2";
+    QTest::newRow("plain numbers") << "1,2,3\nx" << QChar(',') << false << "";
+    QTest::newRow("signed numbers") << "-1;+2.5;-.3" << QChar(';') << false << "";
+    QTest::newRow("lower-case exponent") << "1e5\t-2.5e-3" << QChar('\t') << false << "";
+    QTest::newRow("space separated") << "1 2 3" << QChar(' ') << false << "";
+    QTest::newRow("empty first line") << "\nid" << QChar(' ') << false << "";
+}
+
+void TestFileHandling::headerLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QChar, separator);
+    QFETCH(bool, found);
+    QFETCH(QString, header);
+
+    FileHandling fh;
+    fh.setContent(text);
+    fh.separator = separator;
+
+    bool isHeader = !found;
+    QCOMPARE(fh.headerLine(&isHeader), header);
+    QCOMPARE(isHeader, found);
+}
+
+QTEST_MAIN(TestFileHandling)
+#include "tst_filehandling.moc"
