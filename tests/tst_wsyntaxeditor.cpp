@@ -1,0 +1,110 @@
+#include <QApplication>
+#include <QPalette>
+#include <QSettings>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtTest>
+
+#include "csettings.h"
+#include "modalwatcher.h"
+#include "processobjects.h"
+#include "syntaxhighlighter.h"
+#include "wsyntaxeditor.h"
+
+class TestWSyntaxEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startsFromSettings();
+    void applyUndoesZoom();
+    void applyReachesEveryEditor();
+    void selectionColoursIgnoreTheme();
+};
+
+void TestWSyntaxEditor::init()
+{
+    QSettings().clear();
+    emit cSettings.do_apply();
+}
+
+void TestWSyntaxEditor::cleanup()
+{
+    QVERIFY(visibleTopLevels().isEmpty());
+}
+
+void TestWSyntaxEditor::startsFromSettings()
+{
+    cSettings.setSyntaxEditorFont("DejaVu Serif", 13);
+    WSyntaxEditor editor(nullptr);
+    QCOMPARE(editor.objectName(), QString("WSyntaxEditor"));
+    QCOMPARE(editor.windowTitle(), QString("Syntax Editor"));
+    QCOMPARE(editor.font().family(), QString("DejaVu Serif"));
+    QCOMPARE(editor.font().pointSize(), 13);
+    // The document owns the highlighter, so it goes with whatever document the editor holds.
+    QCOMPARE(editor.document()->findChildren<SyntaxHighlighter*>().size(), 1);
+}
+
+void TestWSyntaxEditor::applyUndoesZoom()
+{
+    WSyntaxEditor editor(nullptr);
+    const int configured = editor.font().pointSize();
+    QCOMPARE(configured, 10);
+    editor.zoomIn();
+    editor.zoomIn();
+    editor.zoomIn();
+    QCOMPARE(editor.font().pointSize(), configured + 3);
+    emit cSettings.do_apply();
+    QCOMPARE(editor.font().pointSize(), configured);
+}
+
+void TestWSyntaxEditor::applyReachesEveryEditor()
+{
+    WSyntaxEditor first(nullptr);
+    auto* second = new WSyntaxEditor(nullptr);
+    first.setPlainText("seed: 1;");
+    QCoreApplication::processEvents();
+    const auto firstFormats
+        = [&first] { return first.document()->firstBlock().layout()->formats(); };
+    QCOMPARE(firstFormats().size(), 3); // keyword, number, semicolon
+
+    // The Settings screen's Apply: the font is cached at once, editors follow on did_apply().
+    cSettings.setSyntaxEditorFont("DejaVu Sans", 15);
+    cSettings.setSyntaxCaseSensitive(true);
+    QCOMPARE(first.font().pointSize(), 10);
+    emit cSettings.do_apply();
+    for (const WSyntaxEditor* editor : QList<WSyntaxEditor*> {&first, second}) {
+        QCOMPARE(editor->font().family(), QString("DejaVu Sans"));
+        QCOMPARE(editor->font().pointSize(), 15);
+    }
+    QCOMPARE(firstFormats().size(), 2); // "seed" no longer matches "SEED"
+
+    // A closed editor takes its highlighter with it and no longer listens.
+    delete second;
+    cSettings.setSyntaxEditorFont("DejaVu Sans", 9);
+    emit cSettings.do_apply();
+    QCOMPARE(first.font().pointSize(), 9);
+}
+
+void TestWSyntaxEditor::selectionColoursIgnoreTheme()
+{
+    const QPalette original = QApplication::palette();
+    QPalette theme = original;
+    theme.setColor(QPalette::Highlight, Qt::yellow);
+    theme.setColor(QPalette::HighlightedText, Qt::red);
+    QApplication::setPalette(theme);
+
+    WSyntaxEditor editor(nullptr);
+    editor.ensurePolished();
+    const QPalette palette = editor.palette();
+    QApplication::setPalette(original);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        QCOMPARE(palette.color(group, QPalette::Highlight), QColor("darkblue"));
+        QCOMPARE(palette.color(group, QPalette::HighlightedText), QColor(Qt::white));
+    }
+}
+
+QTEST_MAIN(TestWSyntaxEditor)
+#include "tst_wsyntaxeditor.moc"
