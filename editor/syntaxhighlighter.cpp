@@ -79,7 +79,21 @@ void SyntaxHighlighter::setupHighlighter()
 void SyntaxHighlighter::applySettings()
 {
     setupHighlighter();
+    rehighlightAll();
+}
+
+void SyntaxHighlighter::rehighlightAll()
+{
+    // rehighlight() reports every recoloured line to the document's layout, which then walks the
+    // document from the top: seconds for a few thousand lines. A layout without a page size
+    // ignores those reports; giving the size back lays the document out once.
+    QTextDocument* doc = document();
+    if (!doc)
+        return;
+    const QSizeF pageSize = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
     rehighlight();
+    doc->setPageSize(pageSize);
 }
 
 void SyntaxHighlighter::highlightBlock(const QString& text)

@@ -35,6 +35,7 @@ private:
     void addRule(const QString& vPattern, const QTextCharFormat& vFormat,
         QRegularExpression::PatternOptions vOptions = QRegularExpression::NoPatternOption);
     void highlightBlockComments(const QString& text);
+    void rehighlightAll();
 
     QVector<HighlightRule> highlightingRules;
 

@@ -1,5 +1,7 @@
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPalette>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -22,6 +24,7 @@ private slots:
     void applyUndoesZoom();
     void applyReachesEveryEditor();
     void selectionColoursIgnoreTheme();
+    void applyKeepsPlaceInLongFile();
 };
 
 void TestWSyntaxEditor::init()
@@ -104,6 +107,33 @@ void TestWSyntaxEditor::selectionColoursIgnoreTheme()
         QCOMPARE(palette.color(group, QPalette::Highlight), QColor("darkblue"));
         QCOMPARE(palette.color(group, QPalette::HighlightedText), QColor(Qt::white));
     }
+}
+
+void TestWSyntaxEditor::applyKeepsPlaceInLongFile()
+{
+    WSyntaxEditor editor(nullptr);
+    editor.setLineWrapMode(QTextEdit::NoWrap);
+    editor.resize(400, 300);
+    editor.show();
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines << (i % 2 ? "nimps: 20;" : "# comment;");
+    editor.setPlainText(lines.join('\n'));
+    QCoreApplication::processEvents();
+    editor.verticalScrollBar()->setValue(editor.verticalScrollBar()->maximum() / 2);
+    const int topLine = editor.cursorForPosition(QPoint(5, 5)).blockNumber();
+    QVERIFY(topLine > 100);
+
+    // Recolouring line by line must not make the layout walk the document once per line.
+    QSignalSpy layoutUpdates(
+        editor.document()->documentLayout(), &QAbstractTextDocumentLayout::update);
+    cSettings.setSyntaxCaseSensitive(true);
+    emit cSettings.do_apply();
+    QVERIFY2(layoutUpdates.count() < 10, qPrintable(QString::number(layoutUpdates.count())));
+
+    QCOMPARE(editor.document()->lastBlock().layout()->formats().size(), 2);
+    QTest::qWait(200);
+    QCOMPARE(editor.cursorForPosition(QPoint(5, 5)).blockNumber(), topLine);
 }
 
 QTEST_MAIN(TestWSyntaxEditor)
