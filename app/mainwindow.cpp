@@ -4,6 +4,9 @@
 #include "application.h"
 #include "csettings.h"
 #include "processobjects.h"
+#include "singleinstance.h"
+#include "vabout.h"
+#include "workspace.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -25,9 +28,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     connect(&cSettings, &CSettings::notifyQuarnCheckFailed, this,
         &MainWindow::on_notifyQuarnCheckFailed);
-    connect(this, &MainWindow::do_open, this, &MainWindow::on_open);
+    connect(this, &MainWindow::do_open, this, qOverload<QString>(&MainWindow::on_open));
     if (auto* app = qobject_cast<Application*>(QCoreApplication::instance()))
-        connect(app, &Application::do_open, this, &MainWindow::on_open);
+        connect(app, &Application::do_open, this, qOverload<QString>(&MainWindow::on_open));
+    connect(this, &MainWindow::do_new, this, &MainWindow::on_new);
 
     ui->actionAbout->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Exclam));
     ui->actionHelp->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Question));
@@ -40,20 +44,92 @@ MainWindow::~MainWindow()
 
 bool MainWindow::isAnotherInstanceRunning()
 {
-    // The hand-off to a running instance arrives with the single-instance server.
+    const QString serverName = "quarn-gui-application-server";
+    const QString file = Application::fileArgument(QCoreApplication::arguments());
+    singleInstance = new SingleInstance(this);
+    if (singleInstance->sendToRunningInstance(serverName, {file})) {
+        qDebug() << "Another Instance Running";
+        return true;
+    }
+    singleInstance->startListening(serverName);
+    connect(
+        singleInstance, &SingleInstance::readyRead, this, qOverload<QString>(&MainWindow::on_open));
     return false;
+}
+
+Workspace* MainWindow::addWorkspace()
+{
+    auto* workspace = new Workspace;
+    ui->centralWidget->addSubWindow(workspace);
+    return workspace;
+}
+
+void MainWindow::on_new()
+{
+    addWorkspace()->on_new();
 }
 
 void MainWindow::on_open(QString vImpFile)
 {
     if (vImpFile.trimmed().isEmpty())
         return;
-    // Project windows, which open the file, arrive with the workspace.
+    Workspace* workspace = addWorkspace();
+    if (!workspace->on_open(vImpFile))
+        workspace->close();
+}
+
+void MainWindow::on_open()
+{
+    Workspace* workspace = addWorkspace();
+    if (!workspace->on_open(QString()))
+        workspace->close();
+}
+
+void MainWindow::on_saveAll()
+{
+    for (QMdiSubWindow* sub : ui->centralWidget->subWindowList(QMdiArea::CreationOrder)) {
+        Workspace* workspace = hostedWorkspace(sub);
+        if (!workspace)
+            continue;
+        workspace->setFocus(Qt::OtherFocusReason);
+        if (!workspace->on_save())
+            return;
+    }
+}
+
+void MainWindow::on_actionNew_triggered()
+{
+    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    on_new();
+    qDebug() << "Workspaces" << Workspace::workspaceCount;
+}
+
+void MainWindow::on_actionOpen_triggered()
+{
+    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    on_open();
+    qDebug() << "Workspaces" << Workspace::workspaceCount;
+}
+
+void MainWindow::on_actionSave_All_triggered()
+{
+    on_saveAll();
 }
 
 void MainWindow::on_notifyQuarnCheckFailed()
 {
     // The answer, the Settings screen on its tool page, arrives with that screen.
+}
+
+void MainWindow::on_about()
+{
+    VAbout about;
+    about.exec();
+}
+
+void MainWindow::on_actionAbout_triggered()
+{
+    on_about();
 }
 
 void MainWindow::on_help()
@@ -99,16 +175,15 @@ void MainWindow::on_actionTileAll_triggered()
     ui->centralWidget->tileSubWindows();
 }
 
-bool MainWindow::hostsWorkspace(const QMdiSubWindow* vSubWindow)
+Workspace* MainWindow::hostedWorkspace(const QMdiSubWindow* vSubWindow)
 {
-    const QWidget* widget = vSubWindow->widget();
-    return widget && qstrcmp(widget->metaObject()->className(), "Workspace") == 0;
+    return qobject_cast<Workspace*>(vSubWindow->widget());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     for (QMdiSubWindow* sub : ui->centralWidget->subWindowList(QMdiArea::CreationOrder)) {
-        const bool workspace = hostsWorkspace(sub);
+        const bool workspace = hostedWorkspace(sub) != nullptr;
         // Only a project window whose user cancelled its save prompt may stop the quit.
         if (!sub->close() && workspace) {
             event->ignore();

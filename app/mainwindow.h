@@ -7,6 +7,8 @@ class MainWindow;
 }
 
 class QMdiSubWindow;
+class SingleInstance;
+class Workspace;
 
 // The program's only top-level window: menus, tool bar and the MDI area that hosts every screen.
 class MainWindow : public QMainWindow
@@ -27,8 +29,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
+    void on_new();
+    void on_open();
     void on_open(QString vImpFile);
+    void on_saveAll();
+    void on_actionNew_triggered();
+    void on_actionOpen_triggered();
+    void on_actionSave_All_triggered();
     void on_help();
+    void on_about();
+    void on_actionAbout_triggered();
     void on_notifyQuarnCheckFailed();
     void on_actionHelp_triggered();
     void on_actionMaximizeAll_triggered();
@@ -37,8 +47,10 @@ private slots:
     void on_actionTileAll_triggered();
 
 private:
-    static bool hostsWorkspace(const QMdiSubWindow* vSubWindow);
+    static Workspace* hostedWorkspace(const QMdiSubWindow* vSubWindow);
+    Workspace* addWorkspace();
     void setSubWindowStates(Qt::WindowState vState);
 
     Ui::MainWindow* ui;
+    SingleInstance* singleInstance = nullptr;
 };

@@ -103,6 +103,8 @@ void TestApplication::startUpOrder()
     QCOMPARE(order, (QStringList {"apply", "check", "open:" + opened}));
     QVERIFY(window.isVisible());
     QCOMPARE(window.windowTitle(), QString("Quarn"));
+    // A file that cannot be opened leaves no project window behind.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(window.findChild<QMdiArea*>("centralWidget")->subWindowList().isEmpty());
     window.close();
 }

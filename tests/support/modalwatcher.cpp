@@ -28,8 +28,17 @@ void ModalWatcher::answerFileDialog(const QString& vPath)
 void ModalWatcher::poll()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || answers.isEmpty() || modal->property("quarnAnswered").toBool())
+    if (!modal || modal->property("quarnAnswered").toBool())
         return;
+    if (answers.isEmpty()) {
+        if (modal != waiting) {
+            waiting = modal;
+            waitingPolls = 0;
+        } else if (++waitingPolls > 50) {
+            rejectUnexpected(modal);
+        }
+        return;
+    }
     modal->setProperty("quarnAnswered", true);
     const Answer answer = answers.dequeue();
 
@@ -60,6 +69,19 @@ void ModalWatcher::poll()
     seenModals.append({modal->metaObject()->className(), modal->windowTitle(), QString(),
         QMessageBox::NoButton, QMessageBox::NoIcon, QString()});
     modal->close();
+}
+
+void ModalWatcher::rejectUnexpected(QWidget* vModal)
+{
+    vModal->setProperty("quarnAnswered", true);
+    const auto* box = qobject_cast<QMessageBox*>(vModal);
+    seenModals.append({"unexpected", vModal->windowTitle(), box ? box->text() : QString(),
+        box ? box->standardButtons() : QMessageBox::NoButton,
+        box ? box->icon() : QMessageBox::NoIcon, QString()});
+    if (auto* dialog = qobject_cast<QDialog*>(vModal))
+        dialog->reject();
+    else
+        vModal->close();
 }
 
 QWidgetList visibleTopLevels()

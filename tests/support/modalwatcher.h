@@ -2,11 +2,14 @@
 
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QQueue>
 #include <QTimer>
 
 // Answers the modal message boxes and file dialogs that the code under test is about to show,
-// and records what each box said, so a test can check the caption, text and buttons.
+// and records what each box said, so a test can check the caption, text and buttons. A modal
+// that nobody queued an answer for is recorded as "unexpected" and rejected after a moment,
+// so a test fails instead of hanging.
 class ModalWatcher : public QObject
 {
     Q_OBJECT
@@ -14,7 +17,7 @@ class ModalWatcher : public QObject
 public:
     struct Seen
     {
-        QString kind; // "QMessageBox" or "QFileDialog"
+        QString kind; // "QMessageBox" or "QFileDialog"; "unexpected" for one nobody answered
         QString caption;
         QString text;
         QMessageBox::StandardButtons buttons;
@@ -43,7 +46,11 @@ private:
 
     void poll();
 
+    void rejectUnexpected(QWidget* vModal);
+
     QQueue<Answer> answers;
+    QPointer<QWidget> waiting; // a modal with no answer queued
+    int waitingPolls = 0;
     QList<Seen> seenModals;
     QTimer timer;
 };

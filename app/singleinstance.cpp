@@ -1,0 +1,84 @@
+#include "singleinstance.h"
+
+#include <QDebug>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int handOffTimeout = 30000; // ms
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent)
+{
+    connect(&server, &QLocalServer::newConnection, this, &SingleInstance::on_newConnection);
+}
+
+SingleInstance::~SingleInstance()
+{
+    server.close();
+    qDebug() << "Connection closed";
+}
+
+QString SingleInstance::serverPath(const QString& vServerName)
+{
+#ifdef Q_OS_UNIX
+    // Local sockets otherwise live in a folder all users share; the runtime folder is the
+    // user's own, so one user's start can neither reach nor remove another user's instance.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return runtime + "/" + vServerName;
+#endif
+    return vServerName;
+}
+
+bool SingleInstance::sendToRunningInstance(QString vServerName, QStringList vArguments)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverPath(vServerName), QIODevice::ReadWrite);
+    qDebug() << "Conecting to server " << vServerName;
+    if (!socket.waitForConnected(handOffTimeout)) {
+        qDebug() << "Error : " << socket.errorString();
+        return false;
+    }
+    const QByteArray message = vArguments.join(",").toUtf8();
+    qDebug() << "Sending Arguments to server : " << message;
+    socket.write(message);
+    socket.waitForBytesWritten(handOffTimeout);
+    return true;
+}
+
+void SingleInstance::startListening(QString vServerName)
+{
+    const QString path = serverPath(vServerName);
+    QLocalServer::removeServer(path);
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    server.listen(path);
+    qDebug() << "start listening";
+}
+
+void SingleInstance::on_newConnection()
+{
+    emit newConnection();
+    qDebug() << "New Connection";
+    QLocalSocket* connection = server.nextPendingConnection();
+    if (!connection)
+        return;
+    connect(connection, &QLocalSocket::readyRead, this, &SingleInstance::on_readyRead);
+    // A start without a file sends nothing; its connection still has to go.
+    connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+}
+
+void SingleInstance::on_readyRead()
+{
+    auto* connection = qobject_cast<QLocalSocket*>(sender());
+    if (!connection)
+        return;
+    QByteArray bytes = connection->readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    emit readyRead(QString::fromUtf8(bytes));
+    connection->deleteLater();
+}

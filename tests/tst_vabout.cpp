@@ -1,0 +1,75 @@
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include "csettings.h"
+#include "fixtures.h"
+#include "modalwatcher.h"
+#include "processobjects.h"
+#include "vabout.h"
+
+class TestVAbout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void contents();
+    void modalOverTheMainWindow();
+};
+
+void TestVAbout::cleanup()
+{
+    QVERIFY(visibleTopLevels().isEmpty());
+}
+
+void TestVAbout::contents()
+{
+    VAbout about;
+    QCOMPARE(about.objectName(), QString("UAbout"));
+    QCOMPARE(about.windowTitle(), QString("About"));
+    QVERIFY(about.isModal());
+
+    auto* logo = about.findChild<QLabel*>("lblLogo");
+    QVERIFY(!logo->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(logo->minimumSize(), QSize(125, 125));
+    QCOMPARE(logo->maximumSize(), QSize(125, 125));
+
+    // The program's own version line, not the tool's.
+    QCOMPARE(about.findChild<QLabel*>("lbl_Version")->text(), QString("Quarn GUI Version 0.7.1"));
+
+    auto* text = about.findChild<QLabel*>("lbl_About");
+    QVERIFY(text->openExternalLinks());
+    QVERIFY(text->wordWrap());
+    QVERIFY(!text->text().contains("%1"));
+    QVERIFY(text->text().startsWith("This application is a Graphical User Interface"));
+    QVERIFY(text->text().contains("Available at " + CSettings::downloadLink() + ".<br>"));
+
+    auto* log = about.findChild<QPlainTextEdit*>("pt_ChangeLog");
+    QVERIFY(log->isReadOnly());
+    QCOMPARE(log->lineWrapMode(), QPlainTextEdit::NoWrap);
+    const QString expected
+        = QString::fromLatin1(readBytes(":/strings/sChangeLog")).replace("\r\n", "\n");
+    QCOMPARE(log->toPlainText(), expected);
+    QVERIFY(log->toPlainText().startsWith("Version 0.7.1\n"));
+}
+
+void TestVAbout::modalOverTheMainWindow()
+{
+    QWidget main;
+    main.show();
+    ModalWatcher watcher;
+    watcher.answerMessageBox(QMessageBox::Ok); // closes whatever modal comes up
+    VAbout about;
+    QTimer::singleShot(0, &about, [&about] {
+        // While it runs, it is the window that takes input.
+        QCOMPARE(QApplication::activeModalWidget(), &about);
+    });
+    about.exec();
+    QCOMPARE(watcher.seen().size(), 1);
+    QCOMPARE(watcher.seen().first().caption, QString("About"));
+    main.close();
+}
+
+QTEST_MAIN(TestVAbout)
+#include "tst_vabout.moc"

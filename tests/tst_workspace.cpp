@@ -1,0 +1,537 @@
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include <csignal>
+
+#include "csettings.h"
+#include "fixtures.h"
+#include "mainwindow.h"
+#include "modalwatcher.h"
+#include "msettings.h"
+#include "processobjects.h"
+#include "workspace.h"
+
+namespace {
+
+QString defaultText()
+{
+    return QString::fromLatin1(readBytes(":/strings/sDefaultCommandSet")).replace("\r\n", "\n");
+}
+
+} // namespace
+
+class TestWorkspace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void titleAndSaveStates_data();
+    void titleAndSaveStates();
+    void newProjectText_data();
+    void newProjectText();
+    void importFillsCaseInsensitively_data();
+    void importFillsCaseInsensitively();
+    void editThenUndoIsNotModified();
+    void closePrompt_data();
+    void closePrompt();
+    void cancelledOpenKeepsFileAndText();
+    void clearIsOneUndoStep();
+
+    void runPassesCommandFile();
+    void runChecksGoToLog();
+    void runAndStopStates();
+    void programThatCannotStartLeavesRunEnabled();
+    void outputAndErrorPanes();
+    void outputIsPlainText();
+    void cleanBeforeRun_data();
+    void cleanBeforeRun();
+    void saveOutput();
+    void closingEndsTheTool();
+
+    void mainWindowQuitStopsAtCancel();
+    void mainWindowOpensFilesInProjectWindows();
+
+private:
+    Workspace* openWorkspace(const QString& vPath);
+    static QAction* action(Workspace* vWindow, const char* vName)
+    {
+        return vWindow->findChild<QAction*>(vName);
+    }
+    static QTextEdit* editor(Workspace* vWindow)
+    {
+        return vWindow->findChild<QTextEdit*>("te_SyntaxEditor");
+    }
+    static QString pane(Workspace* vWindow, const char* vName)
+    {
+        return vWindow->findChild<QTextEdit*>(vName)->toPlainText();
+    }
+    void applySettings() { emit cSettings.do_apply(); }
+
+    QTemporaryDir dir;
+    QString commandFile;
+};
+
+void TestWorkspace::init()
+{
+    QSettings().clear();
+    MSettings().setCommandLineToolName(standInToolPath());
+    applySettings();
+    commandFile = writeFixture(dir, "model.imp", "DATA: a.dat;\nNIMPS: 5;\n");
+}
+
+void TestWorkspace::cleanup()
+{
+    // Discard whatever a test left modified, then make sure nothing stays open.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* workspace = qobject_cast<Workspace*>(widget)) {
+            ModalWatcher watcher;
+            watcher.answerMessageBox(QMessageBox::Discard);
+            workspace->close();
+        }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(visibleTopLevels().isEmpty());
+    QCOMPARE(Workspace::workspaceCount, 0);
+}
+
+Workspace* TestWorkspace::openWorkspace(const QString& vPath)
+{
+    auto* window = new Workspace;
+    if (!window->on_open(vPath)) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+void TestWorkspace::titleAndSaveStates_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("title"); // "@" stands for the file's path
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("saveAs");
+
+    QTest::newRow("untitled") << false << false << "Workspace" << false << false;
+    QTest::newRow("untitled, modified") << false << true << "*Workspace" << true << false;
+    QTest::newRow("file") << true << false << "@" << false << true;
+    QTest::newRow("file, modified") << true << true << "*@" << true << true;
+}
+
+void TestWorkspace::titleAndSaveStates()
+{
+    QFETCH(bool, withFile);
+    QFETCH(bool, modified);
+    QFETCH(QString, title);
+    QFETCH(bool, save);
+    QFETCH(bool, saveAs);
+
+    Workspace* window = withFile ? openWorkspace(commandFile) : new Workspace;
+    QVERIFY(window);
+    if (!withFile)
+        window->on_new();
+    if (modified)
+        QTest::keyClicks(editor(window), "x");
+    QCOMPARE(window->windowTitle(), title.replace("@", commandFile));
+    QCOMPARE(action(window, "actionSave")->isEnabled(), save);
+    QCOMPARE(action(window, "actionSaveAs")->isEnabled(), saveAs);
+}
+
+void TestWorkspace::newProjectText_data()
+{
+    QTest::addColumn<bool>("missingAsDefault");
+    QTest::addColumn<int>("missingValue");
+    QTest::addColumn<QString>("missingLine");
+
+    QTest::newRow("default settings") << false << -99 << "MISSING: ;";
+    QTest::newRow("missing as default") << true << -99 << "MISSING: -99;";
+    QTest::newRow("own missing value") << true << 7 << "MISSING: 7;";
+}
+
+void TestWorkspace::newProjectText()
+{
+    QFETCH(bool, missingAsDefault);
+    QFETCH(int, missingValue);
+    QFETCH(QString, missingLine);
+
+    MSettings().setMissingAsDefault(missingAsDefault);
+    MSettings().setMissingValue(missingValue);
+    applySettings();
+    auto* window = new Workspace;
+    window->on_new();
+    QString expected = defaultText();
+    expected.replace("MISSING: ;", missingLine);
+    QCOMPARE(editor(window)->toPlainText(), expected);
+    QVERIFY(expected.endsWith("SAVE: ;\n"));
+    QCOMPARE(window->windowTitle(), QString("Workspace"));
+    QVERIFY(window->isVisible());
+
+    // Saved as it stands: the file holds exactly the editor's text.
+    const QString target = dir.filePath(QString(QTest::currentDataTag()) + ".imp");
+    ModalWatcher watcher;
+    watcher.answerFileDialog(target);
+    QTest::keyClicks(editor(window), " ");
+    QTest::keyClick(editor(window), Qt::Key_Backspace);
+    QVERIFY(action(window, "actionSaveAs")->isEnabled() == false);
+    action(window, "actionSave")->trigger();
+    QCOMPARE(QString::fromUtf8(readBytes(target)), expected);
+    QCOMPARE(window->windowTitle(), target);
+}
+
+void TestWorkspace::importFillsCaseInsensitively_data()
+{
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QString>("dataCommand");
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QStringList>("lines"); // lines expected among the text
+
+    const QString data = "C:\\data\\1990 survey.dat"; // backslashes stay as they are
+    QTest::newRow("default commands")
+        << false << "DATA"
+        << "-99" << QStringList {"DATA: " + data + ";", "VARIABLES: id x1 x2;", "MISSING: -99;"};
+    QTest::newRow("blank missing value")
+        << false << "DATA"
+        << "   " << QStringList {"DATA: " + data + ";", "MISSING: ;"};
+    QTest::newRow("command in other case is rewritten")
+        << false << "Data"
+        << "-99" << QStringList {"Data: " + data + ";"};
+    QTest::newRow("case-sensitive leaves other case alone")
+        << true << "Data"
+        << "-99" << QStringList {"DATA: ;", "VARIABLES: id x1 x2;"};
+}
+
+void TestWorkspace::importFillsCaseInsensitively()
+{
+    QFETCH(bool, caseSensitive);
+    QFETCH(QString, dataCommand);
+    QFETCH(QString, missing);
+    QFETCH(QStringList, lines);
+
+    MSettings().setSyntaxCaseSensitive(caseSensitive);
+    MSettings().setDataCommand(dataCommand);
+    applySettings();
+    auto* window = new Workspace;
+    window->on_import("C:\\data\\1990 survey.dat", "id x1 x2", missing);
+    const QStringList text = editor(window)->toPlainText().split('\n');
+    for (const QString& line : lines)
+        QVERIFY2(text.contains(line), qPrintable(line + " not in\n" + text.join('\n')));
+    QCOMPARE(text.size(), 16);
+    QCOMPARE(window->windowTitle(), QString("*Workspace"));
+    QVERIFY(action(window, "actionSave")->isEnabled());
+    QVERIFY(!action(window, "actionSaveAs")->isEnabled());
+}
+
+void TestWorkspace::editThenUndoIsNotModified()
+{
+    Workspace* opened = openWorkspace(commandFile);
+    QVERIFY(opened);
+    QTest::keyClicks(editor(opened), "x");
+    QCOMPARE(opened->windowTitle(), "*" + commandFile);
+    opened->on_undo();
+    QCOMPARE(opened->windowTitle(), commandFile);
+    QVERIFY(!action(opened, "actionSave")->isEnabled());
+
+    auto* imported = new Workspace;
+    imported->on_import("a.dat", "x", "-9");
+    QTest::keyClicks(editor(imported), "x");
+    imported->on_undo();
+    QCOMPARE(imported->windowTitle(), QString("Workspace"));
+    ModalWatcher watcher;
+    QVERIFY(imported->close()); // nothing to ask
+    QCOMPARE(watcher.seen().size(), 0);
+}
+
+void TestWorkspace::closePrompt_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("dialogCancelled");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("save") << int(QMessageBox::Save) << false << true << true;
+    QTest::newRow("save, dialog cancelled") << int(QMessageBox::Save) << true << false << false;
+    QTest::newRow("discard") << int(QMessageBox::Discard) << false << true << false;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false << false;
+}
+
+void TestWorkspace::closePrompt()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, dialogCancelled);
+    QFETCH(bool, closes);
+    QFETCH(bool, written);
+
+    QPointer<Workspace> window = new Workspace;
+    window->on_new();
+    QTest::keyClicks(editor(window), "NIMPS: 3;");
+    const QString target = dir.filePath(QString(QTest::currentDataTag()) + ".imp");
+    ModalWatcher watcher;
+    watcher.answerMessageBox(QMessageBox::StandardButton(answer));
+    if (answer == QMessageBox::Save)
+        watcher.answerFileDialog(dialogCancelled ? QString() : target);
+    QCOMPARE(window->on_close(), closes);
+    const ModalWatcher::Seen box = watcher.seen().first();
+    QCOMPARE(box.caption, QString("Workspace"));
+    QCOMPARE(
+        box.text, QString("The document has been modified.\nDo you want to save your changes?"));
+    QCOMPARE(box.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(QFile::exists(target), written);
+    if (written)
+        QVERIFY(readBytes(target).startsWith("NIMPS: 3;"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(window.isNull(), closes);
+    if (!closes)
+        QCOMPARE(window->windowTitle(), QString("*Workspace"));
+}
+
+void TestWorkspace::cancelledOpenKeepsFileAndText()
+{
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    ModalWatcher watcher;
+    watcher.answerFileDialog(QString());
+    action(window, "actionOpen")->trigger();
+    QCOMPARE(watcher.seen().size(), 1);
+    QCOMPARE(watcher.seen().first().caption, QString("Select Syntax File to Open"));
+    QCOMPARE(window->windowTitle(), commandFile);
+    QCOMPARE(editor(window)->toPlainText(), QString("DATA: a.dat;\nNIMPS: 5;\n"));
+
+    // The next save still goes to the same file.
+    editor(window)->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor(window), "SEED: 1;");
+    QVERIFY(window->on_save());
+    QCOMPARE(readBytes(commandFile), QByteArray("DATA: a.dat;\nNIMPS: 5;\nSEED: 1;"));
+}
+
+void TestWorkspace::clearIsOneUndoStep()
+{
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    action(window, "actionClear")->trigger();
+    QCOMPARE(editor(window)->toPlainText(), QString());
+    QCOMPARE(window->windowTitle(), "*" + commandFile);
+    action(window, "actionUndo")->trigger();
+    QCOMPARE(editor(window)->toPlainText(), QString("DATA: a.dat;\nNIMPS: 5;\n"));
+    QCOMPARE(window->windowTitle(), commandFile);
+}
+
+void TestWorkspace::runPassesCommandFile()
+{
+    MSettings().setCommandLineToolParams({"-v", "$COMMANDS", "$COMMANDS", "x$COMMANDS"});
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    action(window, "actionRun")->trigger();
+    QTRY_VERIFY(pane(window, "te_Out").contains("end of command file"));
+    const QString out = pane(window, "te_Out");
+    QVERIFY(out.contains("arguments: 4\n"));
+    QVERIFY(out.contains("argument 1: -v\nargument 2: " + commandFile
+        + "\nargument 3: $COMMANDS\nargument 4: x$COMMANDS\n"));
+    QCOMPARE(window->findChild<QLabel*>("lblCommandLineTool")->text(),
+        "External : " + standInToolPath());
+}
+
+void TestWorkspace::runChecksGoToLog()
+{
+    auto* window = new Workspace;
+    window->on_new();
+    action(window, "actionRun")->trigger(); // untitled and unmodified: nothing to prompt
+    QTRY_COMPARE(pane(window, "te_Log"), QString("Syntax File Name is Empty"));
+    QVERIFY(window->findChild<QDockWidget*>("dockLog")->isVisible());
+    QVERIFY(!window->findChild<QDockWidget*>("dockOut")->isVisible());
+
+    MSettings().setCommandLineToolName("  ");
+    action(window, "actionRun")->trigger();
+    QTRY_COMPARE(
+        pane(window, "te_Log"), QString("Syntax File Name is Empty\nToolCommand Name is Empty"));
+
+    // A modified project offers only Save and Cancel before a run.
+    QTest::keyClicks(editor(window), "x");
+    ModalWatcher watcher;
+    watcher.answerMessageBox(QMessageBox::Cancel);
+    action(window, "actionRun")->trigger();
+    QCOMPARE(watcher.seen().first().buttons, QMessageBox::Save | QMessageBox::Cancel);
+    QTest::qWait(50);
+    QCOMPARE(pane(window, "te_Log").count('\n'), 1);
+}
+
+void TestWorkspace::runAndStopStates()
+{
+    MSettings().setCommandLineToolParams({"--sleep", "20000", "$COMMANDS"});
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    QAction* run = action(window, "actionRun");
+    QAction* stop = action(window, "actionStop");
+    QVERIFY(run->isEnabled() && !stop->isEnabled());
+    QCOMPARE(run->shortcuts(), (QList<QKeySequence> {QKeySequence("Ctrl+R"), QKeySequence("F5")}));
+    run->trigger();
+    QTRY_VERIFY(!run->isEnabled());
+    QVERIFY(stop->isEnabled());
+    stop->trigger();
+    QTRY_VERIFY(run->isEnabled());
+    QVERIFY(!stop->isEnabled());
+
+    MSettings().setCommandLineToolParams({"$COMMANDS"});
+    run->trigger();
+    QTRY_VERIFY(pane(window, "te_Out").contains("end of command file"));
+    QTRY_VERIFY(run->isEnabled());
+    QVERIFY(!stop->isEnabled());
+}
+
+void TestWorkspace::programThatCannotStartLeavesRunEnabled()
+{
+    MSettings().setCommandLineToolName(dir.filePath("no-such-tool"));
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    action(window, "actionRun")->trigger();
+    QTest::qWait(200);
+    QVERIFY(action(window, "actionRun")->isEnabled());
+    QVERIFY(!action(window, "actionStop")->isEnabled());
+}
+
+void TestWorkspace::outputAndErrorPanes()
+{
+    MSettings().setCommandLineToolParams({"--quiet", "--out", "first", "--sleep", "200", "--out",
+        "second", "--err", "trouble", "$COMMANDS"});
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    QVERIFY(!window->findChild<QDockWidget*>("dockOut")->isVisible());
+    action(window, "actionRun")->trigger();
+    QTRY_VERIFY(action(window, "actionRun")->isEnabled() && pane(window, "te_Log") != "");
+    QTRY_COMPARE(pane(window, "te_Out"), QString("first\n\nsecond\n"));
+    QCOMPARE(pane(window, "te_Log"), QString("trouble\n"));
+    QVERIFY(window->findChild<QDockWidget*>("dockOut")->isVisible());
+    QVERIFY(action(window, "actionOutput")->isChecked());
+    QVERIFY(window->findChild<QDockWidget*>("dockLog")->isVisible());
+}
+
+void TestWorkspace::outputIsPlainText()
+{
+    MSettings().setCommandLineToolParams(
+        {"--quiet", "--out", "<b>x</b> p < 0.05 <br> &amp;", "$COMMANDS"});
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    action(window, "actionRun")->trigger();
+    QTRY_COMPARE(pane(window, "te_Out"), QString("<b>x</b> p < 0.05 <br> &amp;\n"));
+}
+
+void TestWorkspace::cleanBeforeRun_data()
+{
+    QTest::addColumn<bool>("clean");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+void TestWorkspace::cleanBeforeRun()
+{
+    QFETCH(bool, clean);
+    MSettings().setCommandLineToolParams({"--quiet", "--out", "run", "--err", "err", "$COMMANDS"});
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    auto* button = window->findChild<QToolButton*>("tb_CleanBeforeRun");
+    QVERIFY(button->isChecked()); // the default
+    button->setChecked(clean);
+    QCOMPARE(MSettings().cleanBeforeRun(), clean); // stored at once
+    QCOMPARE(cSettings.cleanBeforeRun(), true); // the cache waits for the next apply
+    for (int run = 0; run < 2; ++run) {
+        action(window, "actionRun")->trigger();
+        QTRY_VERIFY(pane(window, "te_Log").count("err") == run + 1);
+        QTRY_VERIFY(action(window, "actionRun")->isEnabled());
+        QTest::qWait(100);
+    }
+    QCOMPARE(pane(window, "te_Out"), clean ? QString("run\n") : QString("run\n\nrun\n"));
+    QCOMPARE(pane(window, "te_Log"), QString("err\n\nerr\n"));
+}
+
+void TestWorkspace::saveOutput()
+{
+    MSettings().setCommandLineToolParams({"--quiet", "--out", "result 1", "$COMMANDS"});
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    action(window, "actionRun")->trigger();
+    QTRY_COMPARE(pane(window, "te_Out"), QString("result 1\n"));
+    const QString target = dir.filePath("output.txt");
+    ModalWatcher watcher;
+    watcher.answerFileDialog(target);
+    window->findChild<QToolButton*>("tb_Save_Out")->click();
+    QCOMPARE(watcher.seen().first().caption, QString("Enter file name to save"));
+    QCOMPARE(readBytes(target), QByteArray("result 1\n"));
+}
+
+void TestWorkspace::closingEndsTheTool()
+{
+    MSettings().setCommandLineToolParams({"--sleep", "30000", "$COMMANDS"});
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    action(window, "actionRun")->trigger();
+    QTRY_VERIFY(pane(window, "te_Out").startsWith("process: "));
+    const pid_t pid = pane(window, "te_Out").section('\n', 0, 0).section(": ", 1).toInt();
+    QCOMPARE(::kill(pid, 0), 0);
+    QVERIFY(window->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(::kill(pid, 0), -1);
+}
+
+void TestWorkspace::mainWindowQuitStopsAtCancel()
+{
+    MainWindow main;
+    main.show();
+    QList<QPointer<Workspace>> windows;
+    for (int i = 0; i < 3; ++i) {
+        QMetaObject::invokeMethod(&main, "on_new");
+        windows << main.findChildren<Workspace*>().last();
+    }
+    QCOMPARE(Workspace::workspaceCount, 3);
+    for (const QPointer<Workspace>& window : windows)
+        QTest::keyClicks(editor(window), "x");
+    ModalWatcher watcher;
+    watcher.answerMessageBox(QMessageBox::Discard);
+    watcher.answerMessageBox(QMessageBox::Cancel);
+    QVERIFY(!main.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(windows.at(0).isNull());
+    QVERIFY(!windows.at(1).isNull() && !windows.at(2).isNull());
+    QCOMPARE(watcher.seen().size(), 2);
+    QVERIFY(main.isVisible());
+
+    watcher.answerMessageBox(QMessageBox::Discard);
+    watcher.answerMessageBox(QMessageBox::Discard);
+    QVERIFY(main.close());
+}
+
+void TestWorkspace::mainWindowOpensFilesInProjectWindows()
+{
+    MainWindow main;
+    auto* area = main.findChild<QMdiArea*>("centralWidget");
+    emit main.do_open("   ");
+    emit main.do_open(dir.filePath("missing.imp"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(area->subWindowList().size(), 0);
+    emit main.do_open(commandFile);
+    QCOMPARE(area->subWindowList().size(), 1);
+    auto* window = qobject_cast<Workspace*>(area->subWindowList().first()->widget());
+    QCOMPARE(window->windowTitle(), commandFile);
+    QCOMPARE(area->subWindowList().first()->windowTitle(), commandFile);
+
+    // Save All stops at the first window that is not saved.
+    emit main.do_new();
+    auto* untitled = qobject_cast<Workspace*>(area->subWindowList().last()->widget());
+    QTest::keyClicks(editor(untitled), "x");
+    QTest::keyClicks(editor(window), "y");
+    ModalWatcher watcher;
+    watcher.answerFileDialog(QString());
+    main.findChild<QAction*>("actionSave_All")->trigger();
+    QCOMPARE(readBytes(commandFile).left(1), QByteArray("y"));
+    QCOMPARE(untitled->windowTitle(), QString("*Workspace"));
+}
+
+QTEST_MAIN(TestWorkspace)
+#include "tst_workspace.moc"

@@ -1,0 +1,464 @@
+#include "workspace.h"
+#include "ui_workspace.h"
+
+#include "csettings.h"
+#include "processobjects.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QFile>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+int Workspace::workspaceCount = 0;
+
+namespace {
+
+constexpr int outputFlushInterval = 30; // ms; short enough to look immediate
+
+} // namespace
+
+Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspace)
+{
+    ++workspaceCount;
+    ui->setupUi(this);
+    connect(ui->actionFind_Replace, &QAction::toggled, ui->wFind, &QWidget::setVisible);
+    connect(ui->actionZoomIn, &QAction::triggered, ui->te_SyntaxEditor,
+        [this] { ui->te_SyntaxEditor->zoomIn(); });
+    connect(ui->actionZoomOut, &QAction::triggered, ui->te_SyntaxEditor,
+        [this] { ui->te_SyntaxEditor->zoomOut(); });
+    connectPanes();
+
+    ui->menubar->setNativeMenuBar(false);
+    ui->actionOutput->setChecked(false);
+    ui->actionLog->setChecked(false);
+    ui->actionStop->setEnabled(false);
+    ui->actionZoomIn->setShortcuts({QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")});
+    ui->actionRun->setShortcuts({QKeySequence("Ctrl+R"), QKeySequence("F5")});
+    ui->tb_CleanBeforeRun->setChecked(cSettings.cleanBeforeRun());
+
+    connect(&processHandling, &ProcessHandling::did_start, this, &Workspace::processStarted);
+    connect(&processHandling, &ProcessHandling::did_sendOut, this, &Workspace::processSendOut);
+    connect(&processHandling, &ProcessHandling::did_sendErr, this, &Workspace::processSendErr);
+    connect(&processHandling, &ProcessHandling::did_finish, this, &Workspace::processFinished);
+    connect(
+        &processHandling, &ProcessHandling::did_errorOccur, this, &Workspace::processErrorOccured);
+
+    fileHandling.openCaption = tr("Select Syntax File to Open");
+    fileHandling.filePatterns = "*.imp";
+    connect(&fileHandling, &FileHandling::did_open, this, &Workspace::did_open);
+    connect(&fileHandling, &FileHandling::did_read, this, &Workspace::did_read);
+    connect(&fileHandling, &FileHandling::did_save, this, &Workspace::did_save);
+
+    ui->wFind->hide();
+    ui->wFind->textEdit = ui->te_SyntaxEditor;
+    connect(ui->wFind, &WTextFinder::do_close, ui->actionFind_Replace, &QAction::setChecked);
+
+    setOutLogFont();
+    connect(&cSettings, &CSettings::did_apply, this, &Workspace::setOutLogFont);
+    ui->te_SyntaxEditor->setFocus(Qt::OtherFocusReason);
+}
+
+Workspace::~Workspace()
+{
+    delete ui;
+    --workspaceCount;
+}
+
+void Workspace::connectPanes()
+{
+    connect(ui->actionOutput, &QAction::toggled, ui->dockOut, &QWidget::setVisible);
+    connect(ui->actionLog, &QAction::toggled, ui->dockLog, &QWidget::setVisible);
+    connect(ui->dockOut, &QDockWidget::visibilityChanged, ui->actionOutput, &QAction::setChecked);
+    connect(ui->dockLog, &QDockWidget::visibilityChanged, ui->actionLog, &QAction::setChecked);
+    connect(ui->tb_Clear_Out, &QToolButton::clicked, ui->te_Out, &QTextEdit::clear);
+    connect(ui->tb_Clear_Log, &QToolButton::clicked, ui->te_Log, &QTextEdit::clear);
+
+    pendingOut.pane = ui->te_Out;
+    pendingLog.pane = ui->te_Log;
+    outputFlush.setSingleShot(true);
+    outputFlush.setInterval(outputFlushInterval);
+    connect(&outputFlush, &QTimer::timeout, this, &Workspace::flushPendingOutput);
+}
+
+// ---- modified state and the save prompt
+
+void Workspace::setModifiedState(bool vModified)
+{
+    const QString path = fileHandling.fileName.trimmed();
+    const QString name = path.isEmpty() ? QStringLiteral("Workspace") : path;
+    modified = vModified;
+    setWindowTitle(vModified ? "*" + name : name);
+    ui->actionSaveAs->setEnabled(!path.isEmpty());
+    ui->actionSave->setEnabled(vModified);
+}
+
+void Workspace::setEditorText(QString vText)
+{
+    disconnect(ui->te_SyntaxEditor, &QTextEdit::textChanged, this, &Workspace::documentWasModified);
+    ui->te_SyntaxEditor->setPlainText(vText);
+    connect(ui->te_SyntaxEditor, &QTextEdit::textChanged, this, &Workspace::documentWasModified);
+}
+
+void Workspace::documentWasModified()
+{
+    // Re-highlighting also reports a text change; only the document's own flag means an edit.
+    const bool documentModified = ui->te_SyntaxEditor->document()->isModified();
+    if (documentModified)
+        qDebug() << "Modified" << fileHandling.fileName;
+    setModifiedState(documentModified);
+}
+
+bool Workspace::saveCancelled(bool vAllowDiscard)
+{
+    if (!modified)
+        return false;
+    const QMessageBox::StandardButtons buttons = vAllowDiscard
+        ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel
+        : QMessageBox::Save | QMessageBox::Cancel;
+    const QMessageBox::StandardButton answer = QMessageBox::warning(this, tr("Workspace"),
+        tr("The document has been modified.") + "\n" + tr("Do you want to save your changes?"),
+        buttons, QMessageBox::NoButton);
+    if (answer == QMessageBox::Save)
+        return !saveDocument(false);
+    return answer != QMessageBox::Discard;
+}
+
+bool Workspace::saveDocument(bool vSaveAs)
+{
+    const QString text = ui->te_SyntaxEditor->toPlainText();
+    const bool saved = vSaveAs || fileHandling.fileName.trimmed().isEmpty()
+        ? fileHandling.saveAs(text)
+        : fileHandling.save(text);
+    if (saved)
+        setModifiedState(false);
+    return saved;
+}
+
+bool Workspace::on_save()
+{
+    return !modified || saveDocument(false);
+}
+
+// ---- opening and new projects
+
+bool Workspace::on_open(QString vImpFile)
+{
+    // A failed or cancelled open must not leave the window naming a file it does not show.
+    const QString previousName = fileHandling.fileName;
+    const bool previousValid = fileHandling.valid;
+    const QString path = vImpFile.trimmed();
+    bool ok = false;
+    if (path.isEmpty())
+        fileHandling.open(&ok);
+    else
+        ok = fileHandling.setFile(path);
+    if (ok)
+        fileHandling.read(&ok);
+    if (!ok) {
+        fileHandling.fileName = previousName;
+        fileHandling.valid = previousValid;
+        return false;
+    }
+    setEditorText(fileHandling.content());
+    setModifiedState(false);
+    show();
+    return true;
+}
+
+QString Workspace::defaultCommandSet()
+{
+    QFile file(":/strings/sDefaultCommandSet");
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
+}
+
+void Workspace::fillCommand(QString& vText, QString vCommand, QString vValue)
+{
+    if (vCommand.trimmed().isEmpty() || vValue.trimmed().isEmpty())
+        return;
+    const QString replacement = vCommand + QStringLiteral(": %1;").arg(vValue);
+    QRegularExpression pattern("(" + vCommand + ")\\s*:\\s*;");
+    if (!cSettings.syntaxCaseSensitive())
+        pattern.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
+    if (!pattern.isValid())
+        return;
+    // The value is literal text: backslashes in a path must not act as back-references.
+    QString result;
+    int last = 0;
+    auto matches = pattern.globalMatch(vText);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        result += vText.midRef(last, match.capturedStart() - last) + replacement;
+        last = match.capturedEnd();
+    }
+    result += vText.midRef(last);
+    vText = result;
+}
+
+void Workspace::newProject(QString vDataFileName, QString vDataHeaders, QString vMissingValue)
+{
+    fileHandling.clear();
+    dataFileName = vDataFileName;
+    dataHeaders = vDataHeaders;
+    QString text = defaultCommandSet();
+    fillCommand(text, cSettings.missingCommand(), vMissingValue);
+    fillCommand(text, cSettings.dataCommand(), vDataFileName);
+    fillCommand(text, cSettings.variablesCommand(), vDataHeaders);
+    setEditorText(text);
+    setModifiedState(false);
+    show();
+}
+
+void Workspace::on_new()
+{
+    const QString missing
+        = cSettings.missingAsDefault() ? QString::number(cSettings.missingValue()) : QString();
+    newProject(QString(), QString(), missing);
+}
+
+void Workspace::on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue)
+{
+    newProject(vDataFileName, vDataHeaders, vMissingValue);
+    setModifiedState(true);
+}
+
+// ---- closing
+
+bool Workspace::on_close()
+{
+    return close();
+}
+
+void Workspace::closeEvent(QCloseEvent* event)
+{
+    if (saveCancelled(true)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (parentWidget())
+        parentWidget()->deleteLater();
+    deleteLater();
+}
+
+// ---- edit operations
+
+void Workspace::on_selectAll()
+{
+    ui->te_SyntaxEditor->selectAll();
+}
+
+void Workspace::on_cut()
+{
+    ui->te_SyntaxEditor->cut();
+}
+
+void Workspace::on_copy()
+{
+    ui->te_SyntaxEditor->copy();
+}
+
+void Workspace::on_paste()
+{
+    ui->te_SyntaxEditor->paste();
+}
+
+void Workspace::on_undo()
+{
+    ui->te_SyntaxEditor->undo();
+}
+
+void Workspace::on_redo()
+{
+    ui->te_SyntaxEditor->redo();
+}
+
+void Workspace::on_clear()
+{
+    QTextCursor cursor = ui->te_SyntaxEditor->textCursor();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+}
+
+// ---- actions
+
+void Workspace::on_actionNew_triggered()
+{
+    if (!saveCancelled(true))
+        on_new();
+}
+
+void Workspace::on_actionOpen_triggered()
+{
+    if (!saveCancelled(true))
+        on_open(QString());
+}
+
+void Workspace::on_actionSave_triggered()
+{
+    saveDocument(false);
+}
+
+void Workspace::on_actionSaveAs_triggered()
+{
+    saveDocument(true);
+}
+
+void Workspace::on_actionClose_triggered()
+{
+    close();
+}
+
+void Workspace::on_actionSelect_All_triggered()
+{
+    on_selectAll();
+}
+
+void Workspace::on_actionCut_triggered()
+{
+    on_cut();
+}
+
+void Workspace::on_actionCopy_triggered()
+{
+    on_copy();
+}
+
+void Workspace::on_actionPaste_triggered()
+{
+    on_paste();
+}
+
+void Workspace::on_actionUndo_triggered()
+{
+    on_undo();
+}
+
+void Workspace::on_actionRedo_triggered()
+{
+    on_redo();
+}
+
+void Workspace::on_actionClear_triggered()
+{
+    on_clear();
+}
+
+void Workspace::on_actionFind_Replace_triggered(bool vChecked)
+{
+    if (!vChecked)
+        ui->te_SyntaxEditor->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- running the tool
+
+void Workspace::on_actionRun_triggered()
+{
+    if (saveCancelled(false))
+        return;
+    cleanOutputBeforeRun();
+    ui->lblCommandLineTool->setText(cSettings.isDefaultCommandLineTool()
+            ? QString()
+            : tr("External : %1").arg(cSettings.commandLineToolName()));
+    processHandling.run(fileHandling.fileName);
+}
+
+void Workspace::on_actionStop_triggered()
+{
+    processHandling.kill();
+}
+
+void Workspace::processStarted()
+{
+    qDebug() << "Started";
+    ui->actionRun->setEnabled(false);
+    ui->actionStop->setEnabled(true);
+}
+
+void Workspace::processFinished(int exitCode)
+{
+    ui->actionRun->setEnabled(true);
+    ui->actionStop->setEnabled(false);
+    qDebug().nospace() << "Finished(" << exitCode << ")";
+}
+
+void Workspace::processErrorOccured(QProcess::ProcessError)
+{
+}
+
+// ---- the output panes
+
+void Workspace::processSendOut(QString vData)
+{
+    if (!ui->actionOutput->isChecked())
+        ui->actionOutput->setChecked(true);
+    pendingOut.chunks << vData;
+    if (!outputFlush.isActive())
+        outputFlush.start();
+}
+
+void Workspace::processSendErr(QString vData)
+{
+    if (!ui->actionLog->isChecked())
+        ui->actionLog->setChecked(true);
+    pendingLog.chunks << vData;
+    if (!outputFlush.isActive())
+        outputFlush.start();
+}
+
+void Workspace::flushPendingOutput()
+{
+    for (PendingOutput* pending : {&pendingOut, &pendingLog}) {
+        if (pending->chunks.isEmpty())
+            continue;
+        QTextEdit* pane = pending->pane;
+        QScrollBar* bar = pane->verticalScrollBar();
+        const bool atEnd = bar->value() == bar->maximum();
+        // Each chunk is a paragraph of its own, and it is text to show, never markup.
+        QTextCursor cursor(pane->document());
+        cursor.beginEditBlock();
+        cursor.movePosition(QTextCursor::End);
+        bool first = pane->document()->isEmpty();
+        for (const QString& chunk : qAsConst(pending->chunks)) {
+            if (!first)
+                cursor.insertBlock();
+            first = false;
+            cursor.insertText(chunk);
+        }
+        cursor.endEditBlock();
+        pending->chunks.clear();
+        if (atEnd)
+            bar->setValue(bar->maximum());
+    }
+}
+
+void Workspace::setOutLogFont()
+{
+    ui->te_Out->setFont(cSettings.syntaxEditorOutLogFont());
+    ui->te_Log->setFont(cSettings.syntaxEditorOutLogFont());
+}
+
+void Workspace::cleanOutputBeforeRun()
+{
+    if (!ui->tb_CleanBeforeRun->isChecked())
+        return;
+    pendingOut.chunks.clear();
+    ui->te_Out->clear();
+}
+
+void Workspace::on_tb_CleanBeforeRun_toggled(bool vChecked)
+{
+    cSettings.setCleanBeforeRun(vChecked);
+}
+
+void Workspace::on_tb_Save_Out_clicked()
+{
+    flushPendingOutput();
+    FileHandling output;
+    output.saveAs(ui->te_Out->toPlainText());
+}

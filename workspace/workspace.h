@@ -1,0 +1,104 @@
+#pragma once
+
+#include "filehandling.h"
+#include "processhandling.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+namespace Ui {
+class Workspace;
+}
+
+class QTextEdit;
+
+// A project window: one command file in the syntax editor, the tool's runs and their output.
+class Workspace : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Workspace(QWidget* parent = nullptr);
+    ~Workspace() override;
+
+    static int workspaceCount;
+
+signals:
+    void did_open();
+    void did_read();
+    void did_save();
+
+public slots:
+    void on_new();
+    void on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue);
+    bool on_open(QString vImpFile);
+    bool on_save();
+    bool on_close();
+    void on_selectAll();
+    void on_cut();
+    void on_copy();
+    void on_paste();
+    void on_undo();
+    void on_redo();
+    void on_clear();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void documentWasModified();
+    void processStarted();
+    void processSendOut(QString vData);
+    void processSendErr(QString vData);
+    void processFinished(int exitCode);
+    void processErrorOccured(QProcess::ProcessError error);
+    void setOutLogFont();
+
+    void on_actionNew_triggered();
+    void on_actionOpen_triggered();
+    void on_actionSave_triggered();
+    void on_actionSaveAs_triggered();
+    void on_actionClose_triggered();
+    void on_actionRun_triggered();
+    void on_actionStop_triggered();
+    void on_actionSelect_All_triggered();
+    void on_actionCut_triggered();
+    void on_actionCopy_triggered();
+    void on_actionPaste_triggered();
+    void on_actionUndo_triggered();
+    void on_actionRedo_triggered();
+    void on_actionClear_triggered();
+    void on_actionFind_Replace_triggered(bool vChecked);
+    void on_tb_Save_Out_clicked();
+    void on_tb_CleanBeforeRun_toggled(bool vChecked);
+
+private:
+    bool saveCancelled(bool vAllowDiscard);
+    bool saveDocument(bool vSaveAs);
+    void setModifiedState(bool vModified);
+    void setEditorText(QString vText);
+    static QString defaultCommandSet();
+    void fillCommand(QString& vText, QString vCommand, QString vValue);
+    void newProject(QString vDataFileName, QString vDataHeaders, QString vMissingValue);
+    void cleanOutputBeforeRun();
+    void connectPanes();
+    void flushPendingOutput();
+
+    Ui::Workspace* ui;
+    QString dataFileName;
+    QString dataHeaders;
+    ProcessHandling processHandling;
+    FileHandling fileHandling;
+    bool modified = false;
+
+    // Output of a fast tool is gathered briefly and added in one step per pane, so a flood of
+    // small chunks cannot keep the window busy laying out text.
+    struct PendingOutput
+    {
+        QTextEdit* pane;
+        QStringList chunks;
+    };
+    PendingOutput pendingOut;
+    PendingOutput pendingLog;
+    QTimer outputFlush;
+};
