@@ -53,6 +53,7 @@ private slots:
     void programThatCannotStartLeavesRunEnabled();
     void outputAndErrorPanes();
     void outputIsPlainText();
+    void largeChunksStayWhole();
     void cleanBeforeRun_data();
     void cleanBeforeRun();
     void saveOutput();
@@ -421,6 +422,19 @@ void TestWorkspace::outputIsPlainText()
     QVERIFY(window);
     action(window, "actionRun")->trigger();
     QTRY_COMPARE(pane(window, "te_Out"), QString("<b>x</b> p < 0.05 <br> &amp;\n"));
+}
+
+void TestWorkspace::largeChunksStayWhole()
+{
+    // Chunks far larger than what is laid out at a time still make one paragraph each.
+    auto* window = new Workspace;
+    window->on_new();
+    const QString big = QString("0123456789").repeated(30000) + "\nlast line";
+    QMetaObject::invokeMethod(window, "processSendOut", Q_ARG(QString, big));
+    QMetaObject::invokeMethod(window, "processSendOut", Q_ARG(QString, QString("next")));
+    QMetaObject::invokeMethod(window, "processSendErr", Q_ARG(QString, big));
+    QTRY_COMPARE(pane(window, "te_Out"), big + "\nnext");
+    QTRY_COMPARE(pane(window, "te_Log"), big);
 }
 
 void TestWorkspace::cleanBeforeRun_data()

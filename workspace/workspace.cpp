@@ -16,6 +16,7 @@ int Workspace::workspaceCount = 0;
 namespace {
 
 constexpr int outputFlushInterval = 30; // ms; short enough to look immediate
+constexpr int outputSlice = 64 * 1024; // characters laid out between two looks at the user
 
 } // namespace
 
@@ -78,7 +79,6 @@ void Workspace::connectPanes()
     pendingOut.pane = ui->te_Out;
     pendingLog.pane = ui->te_Log;
     outputFlush.setSingleShot(true);
-    outputFlush.setInterval(outputFlushInterval);
     connect(&outputFlush, &QTimer::timeout, this, &Workspace::flushPendingOutput);
 }
 
@@ -395,46 +395,62 @@ void Workspace::processErrorOccured(QProcess::ProcessError)
 
 void Workspace::processSendOut(QString vData)
 {
-    if (!ui->actionOutput->isChecked())
-        ui->actionOutput->setChecked(true);
-    pendingOut.chunks << vData;
-    if (!outputFlush.isActive())
-        outputFlush.start();
+    queueOutput(pendingOut, ui->actionOutput, vData);
 }
 
 void Workspace::processSendErr(QString vData)
 {
-    if (!ui->actionLog->isChecked())
-        ui->actionLog->setChecked(true);
-    pendingLog.chunks << vData;
+    queueOutput(pendingLog, ui->actionLog, vData);
+}
+
+void Workspace::queueOutput(PendingOutput& vPending, QAction* vShow, const QString& vData)
+{
+    if (!vShow->isChecked())
+        vShow->setChecked(true);
+    vPending.pieces.append({vData, true});
     if (!outputFlush.isActive())
-        outputFlush.start();
+        outputFlush.start(outputFlushInterval);
 }
 
 void Workspace::flushPendingOutput()
 {
-    for (PendingOutput* pending : {&pendingOut, &pendingLog}) {
-        if (pending->chunks.isEmpty())
-            continue;
-        QTextEdit* pane = pending->pane;
-        QScrollBar* bar = pane->verticalScrollBar();
-        const bool atEnd = bar->value() == bar->maximum();
-        // Each chunk is a paragraph of its own, and it is text to show, never markup.
-        QTextCursor cursor(pane->document());
-        cursor.beginEditBlock();
-        cursor.movePosition(QTextCursor::End);
-        bool first = pane->document()->isEmpty();
-        for (const QString& chunk : qAsConst(pending->chunks)) {
-            if (!first)
-                cursor.insertBlock();
-            first = false;
-            cursor.insertText(chunk);
+    int budget = outputSlice;
+    for (PendingOutput* pending : {&pendingOut, &pendingLog})
+        insertSlice(*pending, &budget);
+    // More left: go on once the events that came in meanwhile are handled.
+    if (!pendingOut.pieces.isEmpty() || !pendingLog.pieces.isEmpty())
+        outputFlush.start(0);
+}
+
+void Workspace::insertSlice(PendingOutput& vPending, int* vBudget)
+{
+    if (vPending.pieces.isEmpty() || *vBudget <= 0)
+        return;
+    QTextEdit* pane = vPending.pane;
+    QScrollBar* bar = pane->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
+    // Each chunk is a paragraph of its own, and it is text to show, never markup.
+    QTextCursor cursor(pane->document());
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    while (!vPending.pieces.isEmpty() && *vBudget > 0) {
+        Piece& piece = vPending.pieces.first();
+        if (piece.newParagraph && !pane->document()->isEmpty())
+            cursor.insertBlock();
+        if (piece.text.size() > *vBudget) {
+            cursor.insertText(piece.text.left(*vBudget));
+            piece.text.remove(0, *vBudget);
+            piece.newParagraph = false;
+            *vBudget = 0;
+        } else {
+            cursor.insertText(piece.text);
+            *vBudget -= piece.text.size();
+            vPending.pieces.removeFirst();
         }
-        cursor.endEditBlock();
-        pending->chunks.clear();
-        if (atEnd)
-            bar->setValue(bar->maximum());
     }
+    cursor.endEditBlock();
+    if (atEnd)
+        bar->setValue(bar->maximum());
 }
 
 void Workspace::setOutLogFont()
@@ -447,7 +463,7 @@ void Workspace::cleanOutputBeforeRun()
 {
     if (!ui->tb_CleanBeforeRun->isChecked())
         return;
-    pendingOut.chunks.clear();
+    pendingOut.pieces.clear();
     ui->te_Out->clear();
 }
 
@@ -458,7 +474,11 @@ void Workspace::on_tb_CleanBeforeRun_toggled(bool vChecked)
 
 void Workspace::on_tb_Save_Out_clicked()
 {
-    flushPendingOutput();
+    // Everything received so far goes into the file.
+    while (!pendingOut.pieces.isEmpty()) {
+        int budget = outputSlice;
+        insertSlice(pendingOut, &budget);
+    }
     FileHandling output;
     output.saveAs(ui->te_Out->toPlainText());
 }

@@ -91,13 +91,20 @@ private:
     FileHandling fileHandling;
     bool modified = false;
 
-    // Output of a fast tool is gathered briefly and added in one step per pane, so a flood of
-    // small chunks cannot keep the window busy laying out text.
+    // Output of a fast tool is gathered briefly and added in slices of bounded size, so neither
+    // a flood of small chunks nor one huge chunk keeps the window from answering the user.
+    struct Piece
+    {
+        QString text;
+        bool newParagraph; // false for the rest of a chunk cut at the end of a slice
+    };
     struct PendingOutput
     {
         QTextEdit* pane;
-        QStringList chunks;
+        QList<Piece> pieces;
     };
+    void queueOutput(PendingOutput& vPending, QAction* vShow, const QString& vData);
+    static void insertSlice(PendingOutput& vPending, int* vBudget);
     PendingOutput pendingOut;
     PendingOutput pendingLog;
     QTimer outputFlush;
