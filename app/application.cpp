@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <QFileOpenEvent>
+#include <QIcon>
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
