@@ -1,0 +1,120 @@
+// Takes the user manual's pictures of the real windows. Run it through tools/take-screenshots,
+// which gives it a virtual display and a settings folder of its own.
+// Usage: quarn-screenshots <output folder> <stand-in tool>
+
+#include "application.h"
+#include "csettings.h"
+#include "mainwindow.h"
+#include "msettings.h"
+#include "processobjects.h"
+#include "vabout.h"
+#include "workspace.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QString outputFolder;
+
+void settle(int vMs = 300)
+{
+    QEventLoop loop;
+    QTimer::singleShot(vMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void save(QWidget* vWidget, const QString& vName)
+{
+    settle();
+    const QString path = outputFolder + "/" + vName;
+    if (!vWidget->grab().save(path, "PNG"))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+}
+
+QString writeCommandFile(const QTemporaryDir& vDir)
+{
+    const QString path = vDir.filePath("school-survey.imp");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("# imputation of the school survey, wave 1;\n"
+               "DATA: \"school-survey.dat\";\n"
+               "VARIABLES: id school math reading ses gender;\n"
+               "ORDINAL: ses;\n"
+               "NOMINAL: gender;\n"
+               "MISSING: -99;\n"
+               "CLUSTERID: school;\n"
+               "/* two-level model with a random slope\n"
+               "   for reading */\n"
+               "MODEL: math ~ reading ses gender | reading;\n"
+               "SEED: 90291;\n"
+               "BURN: 1000;\n"
+               "THIN: 100;\n"
+               "NIMPS: 20;\n"
+               "OPTIONS: ;\n"
+               "SAVE: \"imputed-*.dat\";\n");
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    Application app(argc, argv);
+    QApplication::setStyle("Fusion");
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: quarn-screenshots <output folder> <stand-in tool>\n");
+        return 2;
+    }
+    outputFolder = args.at(1);
+    QDir().mkpath(outputFolder);
+    MSettings().setCommandLineToolName(args.at(2));
+    MSettings().setCommandLineToolParams({"--quiet", "--out",
+        "Quarn stand-in: reading the command file\n"
+        "  20 imputations of 6 variables in 2 levels\n"
+        "  burn-in 1000 iterations, thinning 100\n"
+        "Imputed data sets written to imputed-1.dat ... imputed-20.dat",
+        "--err", "note: ses has 4 categories with fewer than 5 cases", "$COMMANDS"});
+    emit cSettings.do_apply();
+
+    // A short, plausible path, since the project window shows it in its title.
+    QTemporaryDir dir(QDir::tempPath() + "/survey-XXXXXX");
+    const QString commandFile = writeCommandFile(dir);
+
+    MainWindow window;
+    window.resize(1000, 720);
+    emit window.do_open(commandFile);
+    window.show();
+    auto* area = window.findChild<QMdiArea*>("centralWidget");
+    QMdiSubWindow* sub = area->subWindowList().value(0);
+    auto* workspace = qobject_cast<Workspace*>(sub ? sub->widget() : nullptr);
+    if (!workspace) {
+        std::fprintf(stderr, "the command file did not open\n");
+        return 1;
+    }
+    sub->showMaximized();
+    workspace->findChild<QAction*>("actionRun")->trigger();
+    settle(1500);
+    save(&window, "workspace.png");
+
+    sub->showNormal();
+    emit window.do_new();
+    QMetaObject::invokeMethod(&window, "on_actionTileAll_triggered");
+    save(&window, "mainwindow.png");
+
+    VAbout about;
+    about.show();
+    save(&about, "about.png");
+    about.close();
+    return 0;
+}
