@@ -604,6 +604,13 @@ void TestVImport::closingOnlyHides()
     QCOMPARE(child<QLineEdit>("le_FileName")->text(), path);
     QCOMPARE(child<QLineEdit>("leImportMissingValue")->text(), QString("3"));
     QCOMPARE(mImport.headers(), QStringList {"a"});
+
+    // Minimizing the sub-window hides the screen inside it, which must not hide the sub-window.
+    window->showMinimized();
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isMinimized());
+    window->showNormal();
+    QVERIFY(screen->isVisible());
     area.hide();
 }
 
