@@ -63,24 +63,40 @@ void CImport::importMissingValue(const QString& vImportMissingValue)
 }
 
 // Splits one data line into fields and appends them as a row; answers the row's field count.
+// Works on the line in place: a copy of every line would double the time of a large import.
 int CImport::appendRow(DataRows& vRows, const QString& vLine, QChar vSeparator)
 {
+    const QChar* chars = vLine.constData();
+    const int size = vLine.size();
     int count = 0;
-    if (vSeparator == QLatin1Char('\t')) {
-        // Simplifying first would turn the tabs into spaces and the line into one field.
-        for (const QStringRef& raw : vLine.splitRef(vSeparator, Qt::KeepEmptyParts)) {
-            const QStringView field = QStringView(raw).trimmed();
+    if (vSeparator == QLatin1Char(' ')) {
+        // Simplified and split at spaces: the fields are the runs of other characters.
+        int i = 0;
+        while (i < size) {
+            while (i < size && chars[i].isSpace())
+                ++i;
+            const int start = i;
+            while (i < size && !chars[i].isSpace())
+                ++i;
+            if (i > start) {
+                vRows.addField(QStringView(chars + start, i - start));
+                ++count;
+            }
+        }
+    } else {
+        // Each field simplified on its own, which is the same as simplifying the line first
+        // unless the separator is itself white space, such as a tab: then it still separates.
+        int start = 0;
+        for (int i = 0; i <= size; ++i) {
+            if (i < size && chars[i] != vSeparator)
+                continue;
+            const QStringView field = QStringView(chars + start, i - start).trimmed();
             if (hasSpace(field))
                 vRows.addField(field.toString().simplified());
             else
                 vRows.addField(field);
             ++count;
-        }
-    } else {
-        const QString simplified = vLine.simplified();
-        for (const QStringRef& field : simplified.splitRef(vSeparator, Qt::KeepEmptyParts)) {
-            vRows.addField(QStringView(field).trimmed());
-            ++count;
+            start = i + 1;
         }
     }
     vRows.endRow();

@@ -142,6 +142,14 @@ void TestCImport::importData_data()
         << QByteArray("4,5,6,7\n1 , 2,,3\n") << " " << true
         << QStringList {"Var0", "Var1", "Var2", "Var3"}
         << Rows {{"4.00", "5.00", "6.00", "7.00"}, {"1.00", "2.00", "", "3.00"}};
+    QTest::newRow("white space inside a field")
+        << QByteArray("1,2\n3, 4   5 ,6\n") << " " << true << QStringList {"Var0", "Var1", "Var2"}
+        << Rows {{"1.00", "2.00", ""}, {"3.00", "4 5", "6.00"}};
+    QTest::newRow("no-break space separated") << QByteArray("1\xc2\xa0\xc2\xa0"
+                                                            "2\n3\xc2\xa0"
+                                                            "4\n")
+                                              << " " << true << QStringList {"Var0", "Var1", "Var2"}
+                                              << Rows {{"1.00", "", "2.00"}, {"3.00", "4.00", ""}};
     QTest::newRow("mixed separators")
         << QByteArray("1,2\n3,4\n5;6\n") << " " << false << QStringList {"Var0", "Var1"}
         << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}, {"5;6", ""}};
