@@ -158,6 +158,7 @@ int measureScreen(int argc, char** argv, const QString& vPath)
     table->viewport()->repaint();
     report("new_missing_code_ms", timer.elapsed());
     report("peak_mb", (statusKb("VmHWM:") - startKb) / 1024.0);
+    report("resident_mb", (statusKb("VmRSS:") - startKb) / 1024.0);
     return 0;
 }
 
@@ -201,6 +202,8 @@ int drive(int vRows, int vColumns)
         value(screen, "rows").constData(), value(baseline, "rows").constData());
     std::printf("%-44s %12s %12s\n", "peak memory growth (MB)",
         value(screen, "peak_mb").constData(), value(baseline, "peak_mb").constData());
+    std::printf(
+        "%-44s %12s\n", "memory growth once open (MB)", value(screen, "resident_mb").constData());
     std::printf("%-44s %12s\n", "scroll one page down, repaint (ms)",
         value(screen, "scroll_page_ms").constData());
     std::printf("%-44s %12s\n", "jump to a random row, repaint (ms)",
