@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include "filehandling.h"
+
+class DataRows;
 
 // Reads a data file, checks it and hands its rows to the imported table.
 class CImport : public QObject
@@ -9,4 +14,30 @@ class CImport : public QObject
 
 public:
     explicit CImport(QObject* parent = nullptr);
+
+    QString open(bool* vOk = nullptr);
+    QString read(bool* vOk = nullptr);
+    bool save(const QString& vText);
+    bool importData();
+    bool checkHeader();
+
+    // The data file as last opened, read or saved.
+    const FileHandling& file() const { return dataFile; }
+
+signals:
+    void did_open();
+    void did_read();
+    void did_save();
+    void did_import(bool ok);
+    void did_clean();
+
+public slots:
+    void importMissingValue(const QString& vImportMissingValue);
+    QString importMissingValue() const { return missingValue; }
+
+private:
+    static int appendRow(DataRows& vRows, const QString& vLine, QChar vSeparator);
+
+    FileHandling dataFile;
+    QString missingValue;
 };

@@ -29,7 +29,8 @@ QString decodeText(QByteArray vBytes)
     const int nul = vBytes.indexOf('\0');
     if (nul >= 0)
         vBytes.truncate(nul);
-    vBytes.replace("\r\n", "\n");
+    if (vBytes.contains('\r')) // a pass that costs a moment on a large file
+        vBytes.replace("\r\n", "\n");
     return QString::fromUtf8(vBytes);
 }
 
@@ -124,19 +125,26 @@ bool FileHandling::save(const QString& vText)
 {
     if (!isValid(true))
         return false;
-    QString reason;
-    if (!writeFile(vText, &reason)) {
-        CError::warning(tr("Cannot save file '%1':\n%2").arg(fileName, reason));
+    if (!writeFile(vText.toUtf8()))
         return false;
-    }
     setContent(vText);
     emit did_save();
     qDebug() << " ~ did_save ~ ";
     return true;
 }
 
+bool FileHandling::writeFile(const QByteArray& vBytes) const
+{
+    QString reason;
+    if (!writeBytes(vBytes, &reason)) {
+        CError::warning(tr("Cannot save file '%1':\n%2").arg(fileName, reason));
+        return false;
+    }
+    return true;
+}
+
 // Goes through a temporary file so that a failed write never damages what is on disk.
-bool FileHandling::writeFile(const QString& vText, QString* vReason) const
+bool FileHandling::writeBytes(const QByteArray& vBytes, QString* vReason) const
 {
     QSaveFile file(fileName);
     // Unbuffered, so every failing write is seen at once, with its reason.
@@ -144,16 +152,15 @@ bool FileHandling::writeFile(const QString& vText, QString* vReason) const
         *vReason = file.errorString();
         return false;
     }
-    const QByteArray bytes = vText.toUtf8();
     // A short write carries no reason; writing on until a write fails brings it out.
     qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 chunk = file.write(bytes.constData() + written, bytes.size() - written);
+    while (written < vBytes.size()) {
+        const qint64 chunk = file.write(vBytes.constData() + written, vBytes.size() - written);
         if (chunk <= 0)
             break;
         written += chunk;
     }
-    if (written == bytes.size() && file.commit())
+    if (written == vBytes.size() && file.commit())
         return true;
     *vReason = file.errorString();
     file.cancelWriting();
@@ -210,12 +217,32 @@ QString FileHandling::headerLine(bool* vFound) const
     return QString();
 }
 
+// The line is cut off the bytes on disk rather than the decoded lines written back, so line
+// ends, bytes after a NUL and bytes that are not UTF-8 stay exactly as they were.
 bool FileHandling::removeFirstLine()
 {
-    if (contentLines.isEmpty())
+    if (contentLines.isEmpty() || !isValid(true))
         return false;
-    // save() replaces the lines only when the write succeeded, so a failure changes nothing.
-    return save(contentLines.mid(1).join(lineSeparator));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const int end = bytes.indexOf('\n');
+    QByteArray first = end < 0 ? bytes : bytes.left(end);
+    if (end >= 0 && first.endsWith('\r'))
+        first.chop(1);
+    // Only the line the user has seen may go; a file changed on disk since is left alone.
+    if (decodeText(first) != contentLines.first()) {
+        CError::warning(tr("File '%1' has changed since it was read.").arg(fileName));
+        return false;
+    }
+    if (!writeFile(end < 0 ? QByteArray() : bytes.mid(end + 1)))
+        return false;
+    setContent(contentLines.mid(1).join(lineSeparator));
+    emit did_save();
+    qDebug() << " ~ did_save ~ ";
+    return true;
 }
 
 QString FileHandling::dialogFilter() const

@@ -46,5 +46,6 @@ signals:
 
 private:
     QString dialogFilter() const;
-    bool writeFile(const QString& vText, QString* vReason) const;
+    bool writeFile(const QByteArray& vBytes) const;
+    bool writeBytes(const QByteArray& vBytes, QString* vReason) const;
 };

@@ -1,20 +1,274 @@
 #include "mimport.h"
 
+#include <QColor>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+#include "cimport.h"
+#include "csettings.h"
+#include "processobjects.h"
+
+void DataRows::reserve(qsizetype vBytes, qsizetype vFields, int vRows)
+{
+    text.reserve(int(qMin<qsizetype>(vBytes, std::numeric_limits<int>::max())));
+    fieldEnds.reserve(int(qMin<qsizetype>(vFields, std::numeric_limits<int>::max())));
+    rowEnds.reserve(vRows);
+}
+
+void DataRows::squeeze()
+{
+    text.squeeze();
+    fieldEnds.squeeze();
+    rowEnds.squeeze();
+}
+
+void DataRows::addField(QStringView vField)
+{
+    // Data files are numbers in ASCII almost always; only other text goes through the encoder.
+    bool ascii = true;
+    for (const QChar c : vField) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        const int start = text.size();
+        text.resize(start + int(vField.size()));
+        char* out = text.data() + start;
+        for (const QChar c : vField)
+            *out++ = char(c.unicode());
+    } else {
+        text.append(vField.toUtf8());
+    }
+    fieldEnds.append(quint32(text.size()));
+}
+
+void DataRows::endRow()
+{
+    rowEnds.append(fieldEnds.size());
+}
+
+QString DataRows::field(int vRow, int vColumn) const
+{
+    const int index = firstField(vRow) + vColumn;
+    const int start = index == 0 ? 0 : int(fieldEnds.at(index - 1));
+    return QString::fromUtf8(text.constData() + start, int(fieldEnds.at(index)) - start);
+}
+
+QStringList DataRows::row(int vRow) const
+{
+    QStringList fields;
+    const int count = fieldCount(vRow);
+    fields.reserve(count);
+    for (int column = 0; column < count; ++column)
+        fields.append(field(vRow, column));
+    return fields;
+}
+
 MImport::MImport(QObject* parent) : QAbstractTableModel(parent)
 {
 }
 
-int MImport::rowCount(const QModelIndex&) const
+int MImport::rowCount(const QModelIndex& parent) const
 {
-    return 0;
+    return parent.isValid() ? 0 : rows.count();
 }
 
-int MImport::columnCount(const QModelIndex&) const
+int MImport::columnCount(const QModelIndex& parent) const
 {
-    return 0;
+    return parent.isValid() ? 0 : names.size();
 }
 
-QVariant MImport::data(const QModelIndex&, int) const
+MImport::Cell MImport::cell(int vRow, int vColumn) const
 {
-    return QVariant();
+    Cell result;
+    if (vColumn >= rows.fieldCount(vRow))
+        return result;
+    bool codeOk = false;
+    const int code = cImport.importMissingValue().toInt(&codeOk, 10);
+    const QString field = rows.field(vRow, vColumn);
+    // A field that is not a number converts to 0, so the code 0 marks such a field as well.
+    const double value = field.toDouble(&result.number);
+    result.missing = codeOk && value == code;
+    result.text = result.number ? QStringLiteral("%1").arg(value, 0, 'f', 2) : field;
+    return result;
+}
+
+QVariant MImport::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows.count() || index.column() >= names.size())
+        return QVariant();
+    switch (role) {
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    case Qt::DisplayRole: {
+        const Cell c = cell(index.row(), index.column());
+        return c.missing ? QStringLiteral("(%1)").arg(c.text) : c.text;
+    }
+    case Qt::BackgroundRole: {
+        const Cell c = cell(index.row(), index.column());
+        if (c.missing)
+            return QColor(0, 0, 0, 255);
+        return c.number ? QVariant() : QColor(255, 0, 0, 255);
+    }
+    case Qt::ForegroundRole: {
+        const Cell c = cell(index.row(), index.column());
+        return c.number && !c.missing ? QVariant() : QColor(255, 255, 255, 255);
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant MImport::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Horizontal)
+        return names.value(section);
+    return QStringLiteral("%1").arg(section + 1);
+}
+
+void MImport::setRows(const QList<QStringList>& vRows, int vColumns)
+{
+    DataRows packed;
+    for (const QStringList& fields : vRows) {
+        for (const QString& field : fields)
+            packed.addField(field);
+        packed.endRow();
+    }
+    setRows(std::move(packed), vColumns);
+}
+
+void MImport::setRows(DataRows vRows, int vColumns)
+{
+    beginResetModel();
+    rows = std::move(vRows);
+    columns = vColumns;
+    endResetModel();
+}
+
+QString MImport::headersText() const
+{
+    return names.join(cSettings.variablesSeparator());
+}
+
+void MImport::setHeader(const QString& vNames)
+{
+    const QStringList parts
+        = vNames.split(cSettings.variablesSeparator(), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    setHeaders(expandNames(parts));
+}
+
+QString MImport::defaultName(int vColumn) const
+{
+    return defaultNameFormat.arg(vColumn);
+}
+
+// Views learn of a changed column count only through the insert and remove notifications.
+void MImport::replaceNames(const QStringList& vNames)
+{
+    const int before = names.size();
+    const int after = vNames.size();
+    if (after > before) {
+        beginInsertColumns(QModelIndex(), before, after - 1);
+        names = vNames;
+        endInsertColumns();
+    } else if (after < before) {
+        beginRemoveColumns(QModelIndex(), after, before - 1);
+        names = vNames;
+        endRemoveColumns();
+    } else {
+        names = vNames;
+    }
+}
+
+void MImport::setHeaders(const QStringList& vNames)
+{
+    if (rows.count() == 0)
+        return;
+    // Built whole and applied once: a file of thousands of columns would otherwise announce
+    // every column on its own.
+    QStringList updated = names;
+    for (int column = 0; column < columns; ++column) {
+        const QString name = vNames.value(column);
+        const bool empty = name.trimmed().isEmpty();
+        if (column >= updated.size())
+            updated.append(empty ? defaultName(column) : name);
+        else if (!empty)
+            updated[column] = name;
+    }
+    replaceNames(updated);
+    if (columns > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
+}
+
+void MImport::setHeaderAt(int vColumn, const QString& vName)
+{
+    const bool empty = vName.trimmed().isEmpty();
+    int changed = vColumn;
+    if (vColumn >= names.size()) {
+        changed = names.size();
+        replaceNames(names + QStringList {empty ? defaultName(vColumn) : vName});
+    } else if (!empty) {
+        names[vColumn] = vName;
+    }
+    emit headerDataChanged(Qt::Horizontal, changed, changed);
+}
+
+void MImport::resetHeader()
+{
+    replaceNames(QStringList());
+    setHeader(QString());
+}
+
+QStringList MImport::expandNames(const QStringList& vNames) const
+{
+    QStringList expanded;
+    expanded.reserve(vNames.size());
+    QStringList range;
+    for (const QString& token : vNames) {
+        if (expandRange(token, range))
+            expanded.append(range);
+        else
+            expanded.append(token);
+    }
+    return expanded;
+}
+
+bool MImport::expandRange(const QString& vToken, QStringList& vExpanded) const
+{
+    vExpanded.clear();
+    // Cheap refusal first: a header of thousands of names has few ranges in it.
+    if (!vToken.contains(QLatin1Char(rangeSeparator)))
+        return false;
+    static const QRegularExpression candidate(
+        QStringLiteral("(\\w+)\\d+%1\\1\\d+")
+            .arg(QRegularExpression::escape(QString(QLatin1Char(rangeSeparator)))));
+    if (!candidate.match(vToken).hasMatch())
+        return false;
+    const QStringList parts = vToken.split(QLatin1Char(rangeSeparator));
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    const int split = digits.match(parts.at(0)).capturedStart();
+    if (split < 0)
+        return false;
+    const QString prefix = parts.at(0).left(split);
+    const int start = parts.at(0).mid(split).toInt();
+    const int end = parts.at(1).mid(split).toInt();
+    if (start >= end || qint64(end) - start + 1 > maxRangeNames)
+        return false;
+    vExpanded.reserve(end - start + 1);
+    for (int number = start; number <= end; ++number)
+        vExpanded.append(prefix + QString::number(number));
+    return true;
+}
+
+bool MImport::checkNamesCount() const
+{
+    if (columns <= names.size())
+        return true;
+    QMessageBox::critical(nullptr, tr("Import Data"),
+        tr("Number Of Names Provided Doesn't Matche The Number Of Columns"), QMessageBox::Ok);
+    return false;
 }

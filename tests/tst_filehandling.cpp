@@ -85,6 +85,7 @@ private slots:
     void failedSaveKeepsFile();
     void removeFirstLine_data();
     void removeFirstLine();
+    void removeFirstLineChangedOnDisk();
     void removeFirstLineWithoutLines();
     void checkSeparator_data();
     void checkSeparator();
@@ -455,6 +456,12 @@ void TestFileHandling::removeFirstLine_data()
     QTest::newRow("trailing line feed")
         << QByteArray("h\n1\n2\n") << QByteArray("1\n2\n") << QStringList {"1", "2", ""};
     QTest::newRow("one line") << QByteArray("h") << QByteArray() << QStringList {""};
+    QTest::newRow("CR LF kept") << QByteArray("h\r\n1\r\n2") << QByteArray("1\r\n2")
+                                << QStringList {"1", "2"};
+    QTest::newRow("bytes after a NUL kept")
+        << QByteArray("h\n1\0z\n2\n", 8) << QByteArray("1\0z\n2\n", 6) << QStringList {"1"};
+    QTest::newRow("bytes that are not UTF-8 kept")
+        << QByteArray("h\xe9\n1\xff\n") << QByteArray("1\xff\n") << QStringList {"1\ufffd", ""};
 }
 
 void TestFileHandling::removeFirstLine()
@@ -473,6 +480,25 @@ void TestFileHandling::removeFirstLine()
     QCOMPARE(readBytes(path), remaining);
     QCOMPARE(fh.contentLines, lines);
     QCOMPARE(savedSpy.count(), 1);
+}
+
+// A first line changed on disk since the file was read is not the one the user agreed to lose.
+void TestFileHandling::removeFirstLineChangedOnDisk()
+{
+    const QString path = writeFixture(*dir, "data.csv", "h\n1\n");
+    FileHandling fh;
+    QVERIFY(fh.setFile(path));
+    QVERIFY(fh.read());
+    QVERIFY(writeFixture(*dir, "data.csv", "5\n6\n") == path);
+    QSignalSpy savedSpy(&fh, &FileHandling::did_save);
+    answerStrayBox();
+
+    QVERIFY(!fh.removeFirstLine());
+    QCOMPARE(readBytes(path), QByteArray("5\n6\n"));
+    QCOMPARE(fh.contentLines, (QStringList {"h", "1", ""}));
+    QCOMPARE(savedSpy.count(), 0);
+    QCOMPARE(watcher->seen().size(), 1);
+    QCOMPARE(watcher->seen().first().caption, QString("Warning"));
 }
 
 void TestFileHandling::removeFirstLineWithoutLines()

@@ -1,0 +1,384 @@
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include "cimport.h"
+#include "csettings.h"
+#include "fixtures.h"
+#include "mimport.h"
+#include "modalwatcher.h"
+#include "processobjects.h"
+
+namespace {
+
+// The table as the user sees it, row by row, every column of the model.
+QList<QStringList> shownRows()
+{
+    QList<QStringList> shown;
+    for (int row = 0; row < mImport.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < mImport.columnCount(); ++column)
+            cells << mImport.data(mImport.index(row, column)).toString();
+        shown << cells;
+    }
+    return shown;
+}
+
+QByteArray wideLine(int vFields, char vSeparator)
+{
+    QByteArray line;
+    for (int i = 0; i < vFields; ++i) {
+        if (i)
+            line += vSeparator;
+        line += QByteArray::number(i % 1000);
+    }
+    return line;
+}
+
+} // namespace
+
+class TestCImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void importData_data();
+    void importData();
+    void largeInput_data();
+    void largeInput();
+    void importUsesSavedText();
+    void checkHeaderAnswered_data();
+    void checkHeaderAnswered();
+    void checkHeaderWithoutHeader();
+    void checkHeaderWithoutFile_data();
+    void checkHeaderWithoutFile();
+    void fileSignalsForwarded();
+    void noFileSet();
+    void missingValueKeptAsTyped();
+
+private:
+    void open(const QString& vPath);
+    void dropFile();
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ModalWatcher> watcher;
+};
+
+void TestCImport::init()
+{
+    QSettings().clear();
+    emit cSettings.do_apply();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    watcher = std::make_unique<ModalWatcher>();
+    // Each case starts from a table with no rows and no names.
+    mImport.setRows(QList<QStringList>(), 0);
+    mImport.resetHeader();
+}
+
+void TestCImport::cleanup()
+{
+    QCOMPARE(watcher->pending(), 0);
+    watcher.reset();
+    QVERIFY(visibleTopLevels().isEmpty());
+}
+
+void TestCImport::open(const QString& vPath)
+{
+    watcher->answerFileDialog(vPath);
+    bool ok = false;
+    QCOMPARE(cImport.open(&ok), vPath);
+    QVERIFY(ok);
+}
+
+void TestCImport::dropFile()
+{
+    watcher->answerFileDialog(QString());
+    bool ok = true;
+    QCOMPARE(cImport.open(&ok), QString());
+    QVERIFY(!ok);
+}
+
+void TestCImport::importData_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("variablesSeparator");
+    QTest::addColumn<bool>("consistent");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    using Rows = QList<QStringList>;
+    QTest::newRow("spaces with header")
+        << QByteArray("a b c\n1 2 3\n4   5 6\n") << " " << true << QStringList {"a", "b", "c"}
+        << Rows {{"1.00", "2.00", "3.00"}, {"4.00", "5.00", "6.00"}};
+    QTest::newRow("comma header, space between names")
+        << QByteArray("a,b,c\n1,2,3\n") << " " << true << QStringList {"a,b,c", "Var1", "Var2"}
+        << Rows {{"1.00", "2.00", "3.00"}};
+    QTest::newRow("comma header, comma between names")
+        << QByteArray("a,b,c\n1,2,3\n") << "," << true << QStringList {"a", "b", "c"}
+        << Rows {{"1.00", "2.00", "3.00"}};
+    QTest::newRow("numbers only") << QByteArray("1 2\n-3 +4e-1\n") << " " << true
+                                  << QStringList {"Var0", "Var1"}
+                                  << Rows {{"1.00", "2.00"}, {"-3.00", "0.40"}};
+    QTest::newRow("blank lines anywhere")
+        << QByteArray("a b\n\n1 2\n   \n3 4\n\n") << " " << true << QStringList {"a", "b"}
+        << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}};
+    QTest::newRow("CR LF line ends") << QByteArray("a;b\r\n1;2\r\n") << " " << true
+                                     << QStringList {"a;b", "Var1"} << Rows {{"1.00", "2.00"}};
+    QTest::newRow("empty file") << QByteArray() << " " << true << QStringList() << Rows();
+    QTest::newRow("header only") << QByteArray("a b c\n") << " " << true << QStringList() << Rows();
+    QTest::newRow("one column") << QByteArray("y\n1\n2\n") << " " << true << QStringList {"y"}
+                                << Rows {{"1.00"}, {"2.00"}};
+    QTest::newRow("rows of different lengths")
+        << QByteArray("1 2 3\n4\n5 6\n") << " " << true << QStringList {"Var0", "Var1", "Var2"}
+        << Rows {{"1.00", "2.00", "3.00"}, {"4.00", "", ""}, {"5.00", "6.00", ""}};
+    QTest::newRow("spaces around commas, empty field")
+        << QByteArray("4,5,6,7\n1 , 2,,3\n") << " " << true
+        << QStringList {"Var0", "Var1", "Var2", "Var3"}
+        << Rows {{"4.00", "5.00", "6.00", "7.00"}, {"1.00", "2.00", "", "3.00"}};
+    QTest::newRow("white space inside a field")
+        << QByteArray("1,2\n3, 4   5 ,6\n") << " " << true << QStringList {"Var0", "Var1", "Var2"}
+        << Rows {{"1.00", "2.00", ""}, {"3.00", "4 5", "6.00"}};
+    QTest::newRow("no-break space separated") << QByteArray("1\xc2\xa0\xc2\xa0"
+                                                            "2\n3\xc2\xa0"
+                                                            "4\n")
+                                              << " " << true << QStringList {"Var0", "Var1", "Var2"}
+                                              << Rows {{"1.00", "", "2.00"}, {"3.00", "4.00", ""}};
+    QTest::newRow("mixed separators")
+        << QByteArray("1,2\n3,4\n5;6\n") << " " << false << QStringList {"Var0", "Var1"}
+        << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}, {"5;6", ""}};
+    // The check takes the first letter of NA for the separator.
+    QTest::newRow("text code") << QByteArray("a b\n1 NA\n2 3\n") << " " << false
+                               << QStringList {"a", "b"} << Rows {{"1.00", "A"}, {"2 3", ""}};
+    QTest::newRow("tab separated")
+        << QByteArray("a\tb\n1\t2\n3\t\t4\n 5 \t6 7\n") << " " << true
+        << QStringList {"a", "b", "Var2"}
+        << Rows {{"1.00", "2.00", ""}, {"3.00", "", "4.00"}, {"5.00", "6 7", ""}};
+    // The replacement character is the only candidate, so it separates, and the first line,
+    // holding a space that is not the separator, counts as names.
+    QTest::newRow("invalid UTF-8") << QByteArray("1 2\n3 \xff\n") << " " << true
+                                   << QStringList {"1", "2"} << Rows {{"3.00", ""}};
+    QTest::newRow("binary garbage")
+        << QByteArray("\x01\x02\x03\n\x7f\x80\x81\x00\x05\x06", 10) << " " << false
+        << QStringList {"\x01\x02\x03", "Var1"} << Rows {{"", "\ufffd\ufffd"}};
+}
+
+void TestCImport::importData()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, variablesSeparator);
+    QFETCH(bool, consistent);
+    QFETCH(QStringList, names);
+    QFETCH(QList<QStringList>, rows);
+
+    cSettings.setVariablesSeparator(variablesSeparator);
+    emit cSettings.do_apply();
+    const QString path = writeFixture(*dir, "data.dat", bytes);
+    open(path);
+    bool ok = false;
+    cImport.read(&ok);
+    QVERIFY(ok);
+    QSignalSpy imported(&cImport, &CImport::did_import);
+    if (!consistent)
+        watcher->answerMessageBox(QMessageBox::Ok);
+
+    QCOMPARE(cImport.importData(), consistent);
+    QCOMPARE(imported.count(), consistent ? 1 : 0);
+    if (consistent)
+        QCOMPARE(imported.first().first().toBool(), true);
+    QCOMPARE(watcher->seen().size(), consistent ? 1 : 2); // the open dialog, then the warning
+    if (!consistent)
+        QCOMPARE(watcher->seen().last().text, QString("Not a consistent separator"));
+    QCOMPARE(mImport.headers(), names);
+    QCOMPARE(shownRows(), rows);
+    QCOMPARE(readBytes(path), bytes);
+}
+
+// Large and wide files import whole, and in their own shape.
+void TestCImport::largeInput_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("lastOfFirstRow");
+
+    QTest::newRow("thousands of columns") << wideLine(3000, ',') + "\n" + wideLine(3000, ',') + "\n"
+                                          << 2 << 3000 << "999.00";
+    QTest::newRow("line of several megabytes") << "1 2\n" + wideLine(700000, ' ') + "\n3\n"
+                                               << 3 << 700000 << "";
+    QByteArray many;
+    for (int row = 0; row < 20000; ++row)
+        many += wideLine(10, ' ') + "\n";
+    QTest::newRow("many rows") << many << 20000 << 10 << "9.00";
+}
+
+void TestCImport::largeInput()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(QString, lastOfFirstRow);
+
+    const QString path = writeFixture(*dir, "large.dat", bytes);
+    open(path);
+    cImport.read();
+    QVERIFY(cImport.importData());
+    QCOMPARE(mImport.rowCount(), rows);
+    QCOMPARE(mImport.columnCount(), columns);
+    QCOMPARE(mImport.header(columns - 1), QString("Var%1").arg(columns - 1));
+    QCOMPARE(mImport.data(mImport.index(0, columns - 1)).toString(), lastOfFirstRow);
+    QCOMPARE(readBytes(path), bytes);
+}
+
+// The import parses what was last read or saved, not the file as it is now.
+void TestCImport::importUsesSavedText()
+{
+    const QString path = writeFixture(*dir, "data.dat", "1 2\n");
+    open(path);
+    cImport.read();
+    QVERIFY(cImport.save("p q r\n7 8 9\n"));
+    QVERIFY(writeFixture(*dir, "data.dat", "5\n") == path);
+
+    QVERIFY(cImport.importData());
+    QCOMPARE(mImport.headers(), (QStringList {"p", "q", "r"}));
+    QCOMPARE(shownRows(), (QList<QStringList> {{"7.00", "8.00", "9.00"}}));
+}
+
+void TestCImport::checkHeaderAnswered_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("yes") << QByteArray("a b\n1 2\n3 4\n") << int(QMessageBox::Yes)
+                         << QByteArray("1 2\n3 4\n");
+    QTest::newRow("yes, CR LF kept")
+        << QByteArray("a,b\r\n1,2\r\n") << int(QMessageBox::Yes) << QByteArray("1,2\r\n");
+    QTest::newRow("yes, no line feed at the end")
+        << QByteArray("a\n1") << int(QMessageBox::Yes) << QByteArray("1");
+    QTest::newRow("no") << QByteArray("a b\n1 2\n") << int(QMessageBox::No)
+                        << QByteArray("a b\n1 2\n");
+}
+
+void TestCImport::checkHeaderAnswered()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, after);
+
+    const QString path = writeFixture(*dir, "data.dat", bytes);
+    open(path);
+    cImport.read();
+    QVERIFY(cImport.importData());
+    const QStringList names = mImport.headers();
+    QSignalSpy cleaned(&cImport, &CImport::did_clean);
+    watcher->answerMessageBox(QMessageBox::StandardButton(answer));
+
+    const bool yes = answer == QMessageBox::Yes;
+    QCOMPARE(cImport.checkHeader(), yes);
+    const ModalWatcher::Seen box = watcher->seen().last();
+    QCOMPARE(box.caption, QString("Import Data"));
+    QCOMPARE(box.text,
+        QString("Data file contains header information.\nHeader will be remove from data "
+                "file.\nDo you want to Continue?"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(readBytes(path), after);
+    QCOMPARE(cleaned.count(), yes ? 1 : 0);
+    QCOMPARE(mImport.headers(), names);
+}
+
+void TestCImport::checkHeaderWithoutHeader()
+{
+    const QString path = writeFixture(*dir, "data.dat", "1 2\n3 4\n");
+    open(path);
+    cImport.read();
+    QSignalSpy cleaned(&cImport, &CImport::did_clean);
+
+    QVERIFY(cImport.checkHeader());
+    QCOMPARE(watcher->seen().size(), 1); // the open dialog only
+    QCOMPARE(cleaned.count(), 0);
+    QCOMPARE(readBytes(path), QByteArray("1 2\n3 4\n"));
+}
+
+void TestCImport::checkHeaderWithoutFile_data()
+{
+    QTest::addColumn<QString>("how"); // "cancelled" or "deleted"
+    QTest::newRow("open dialog cancelled") << "cancelled";
+    QTest::newRow("file deleted after reading") << "deleted";
+}
+
+void TestCImport::checkHeaderWithoutFile()
+{
+    QFETCH(QString, how);
+
+    const QString path = writeFixture(*dir, "data.dat", "a b\n1 2\n");
+    open(path);
+    cImport.read();
+    if (how == "cancelled")
+        dropFile();
+    else
+        QVERIFY(QFile::remove(path));
+    QSignalSpy cleaned(&cImport, &CImport::did_clean);
+    watcher->answerMessageBox(QMessageBox::Ok);
+
+    QVERIFY(!cImport.checkHeader());
+    const ModalWatcher::Seen box = watcher->seen().last();
+    QCOMPARE(box.caption, QString("Import Data"));
+    QCOMPARE(box.text, QString("Data file is not valid"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(cleaned.count(), 0);
+    QCOMPARE(QFile::exists(path), how == "cancelled");
+}
+
+void TestCImport::fileSignalsForwarded()
+{
+    QSignalSpy opened(&cImport, &CImport::did_open);
+    QSignalSpy read(&cImport, &CImport::did_read);
+    QSignalSpy saved(&cImport, &CImport::did_save);
+    const QString path = writeFixture(*dir, "data.dat", "1 2\n");
+
+    open(path);
+    QCOMPARE(opened.count(), 1);
+    bool ok = false;
+    QCOMPARE(cImport.read(&ok), QString("1 2\n"));
+    QVERIFY(ok);
+    QCOMPARE(read.count(), 1);
+    QVERIFY(cImport.save("3 4\n"));
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(readBytes(path), QByteArray("3 4\n"));
+    QCOMPARE(cImport.file().fileName, path);
+}
+
+void TestCImport::noFileSet()
+{
+    dropFile();
+    QSignalSpy saved(&cImport, &CImport::did_save);
+    QVERIFY(!cImport.save("1 2\n"));
+    QCOMPARE(watcher->seen().size(), 1); // the open dialog only: save fails quietly
+    QCOMPARE(saved.count(), 0);
+
+    watcher->answerMessageBox(QMessageBox::Ok);
+    bool ok = true;
+    cImport.read(&ok);
+    QVERIFY(!ok);
+    QCOMPARE(watcher->seen().last().text, QString("Error : isValid"));
+}
+
+void TestCImport::missingValueKeptAsTyped()
+{
+    cImport.importMissingValue(" -99 ");
+    QCOMPARE(cImport.importMissingValue(), QString(" -99 "));
+    cImport.importMissingValue(QString());
+    QCOMPARE(cImport.importMissingValue(), QString());
+}
+
+QTEST_MAIN(TestCImport)
+#include "tst_cimport.moc"

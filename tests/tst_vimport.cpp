@@ -1,0 +1,678 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+#include "cimport.h"
+#include "csettings.h"
+#include "dtitleeditor.h"
+#include "fixtures.h"
+#include "mimport.h"
+#include "modalwatcher.h"
+#include "processobjects.h"
+#include "vimport.h"
+
+namespace {
+
+bool sameIcon(const QIcon& vIcon, const QString& vResource)
+{
+    return !vIcon.isNull() && vIcon.pixmap(16).toImage() == QIcon(vResource).pixmap(16).toImage();
+}
+
+// Answers the name dialog that is about to open: types each text in turn and presses OK,
+// recording the name it opened with and each message it showed; Cancel when out of texts.
+class NameDialogDriver : public QObject
+{
+public:
+    explicit NameDialogDriver(const QStringList& vTexts) : texts(vTexts)
+    {
+        connect(&timer, &QTimer::timeout, this, &NameDialogDriver::poll);
+        timer.start(10);
+    }
+
+    int opened = 0;
+    QString firstTitle;
+    QStringList messages;
+
+private:
+    void poll()
+    {
+        auto* dialog = qobject_cast<DTitleEditor*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (dialog != current) {
+            current = dialog;
+            ++opened;
+            firstTitle = dialog->title();
+        }
+        if (texts.isEmpty()) {
+            dialog->findChild<QToolButton*>("tb_Cancel")->click();
+            return;
+        }
+        dialog->findChild<QLineEdit*>("le_Title")->setText(texts.takeFirst());
+        dialog->findChild<QToolButton*>("tb_OK")->click();
+        if (dialog->isVisible())
+            messages << dialog->findChild<QLabel*>("lblMessage")->text();
+    }
+
+    QStringList texts;
+    QPointer<DTitleEditor> current;
+    QTimer timer;
+};
+
+} // namespace
+
+class TestVImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void form();
+    void buttons_data();
+    void buttons();
+    void editableSetting_data();
+    void editableSetting();
+    void openShowsTextAndTable();
+    void newProjectChecks_data();
+    void newProjectChecks();
+    void newProjectEmits_data();
+    void newProjectEmits();
+    void refreshAsksToSaveChanges_data();
+    void refreshAsksToSaveChanges();
+    void saveButton();
+    void returnInMissingValueRefreshes();
+    void missingAsDefaultOnShow_data();
+    void missingAsDefaultOnShow();
+    void escapeFocusesText();
+    void closingOnlyHides();
+    void namesButton();
+    void headerClickRenamesColumn();
+    void longLineOpens();
+
+private:
+    template <typename T> T* child(const char* vName) const;
+    void makeScreen(bool vEditable = false);
+    QString fixture(const QByteArray& vBytes);
+    void openFile(const QString& vPath);
+    void cancelOpen();
+    void click(const char* vButton) { child<QAbstractButton>(vButton)->click(); }
+    QStringList boxTexts(int vFrom) const;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ModalWatcher> watcher;
+    QPointer<VImport> screen; // deleted in cleanup unless a sub-window took it
+};
+
+template <typename T> T* TestVImport::child(const char* vName) const
+{
+    T* found = screen->findChild<T*>(QString::fromLatin1(vName));
+    if (!found)
+        qWarning("no %s", vName);
+    return found;
+}
+
+void TestVImport::init()
+{
+    QSettings().clear();
+    emit cSettings.do_apply();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    watcher = std::make_unique<ModalWatcher>();
+    mImport.setRows(QList<QStringList>(), 0);
+    mImport.resetHeader();
+    cImport.importMissingValue(QString());
+}
+
+void TestVImport::cleanup()
+{
+    delete screen.data();
+    QCOMPARE(watcher->pending(), 0);
+    watcher.reset();
+    QVERIFY(visibleTopLevels().isEmpty());
+}
+
+void TestVImport::makeScreen(bool vEditable)
+{
+    cSettings.setImportEditable(vEditable);
+    emit cSettings.do_apply();
+    screen = new VImport;
+}
+
+QString TestVImport::fixture(const QByteArray& vBytes)
+{
+    return writeFixture(*dir, "data.dat", vBytes);
+}
+
+void TestVImport::openFile(const QString& vPath)
+{
+    watcher->answerFileDialog(vPath);
+    click("tb_Open");
+}
+
+void TestVImport::cancelOpen()
+{
+    watcher->answerFileDialog(QString());
+    click("tb_Open");
+}
+
+// The texts of the message boxes seen since the given count of modals.
+QStringList TestVImport::boxTexts(int vFrom) const
+{
+    QStringList texts;
+    for (const ModalWatcher::Seen& seen : watcher->seen().mid(vFrom))
+        if (seen.kind == "QMessageBox")
+            texts << seen.text;
+    return texts;
+}
+
+void TestVImport::form()
+{
+    makeScreen();
+    QCOMPARE(screen->windowTitle(), QString("Import Data"));
+    QVERIFY(sameIcon(screen->windowIcon(), ":/images/iIMPORT"));
+    QCOMPARE(screen->size(), QSize(326, 572));
+
+    auto* splitter = child<QSplitter>("splitter");
+    QCOMPARE(splitter->orientation(), Qt::Vertical);
+    QVERIFY(!splitter->childrenCollapsible());
+    QCOMPARE(splitter->widget(0), child<QWidget>("lwDataFile"));
+    QCOMPARE(splitter->widget(1), child<QWidget>("lwTable"));
+    QCOMPARE(child<QVBoxLayout>("vlDataFile")->contentsMargins(), QMargins());
+    QCOMPARE(child<QVBoxLayout>("vlTable")->contentsMargins(), QMargins());
+    auto* hlDataFile = child<QHBoxLayout>("hlDataFile");
+    const char* fileRow[] = {"lbl_InputFile", "le_FileName", "tb_Open", "tb_Read", "tb_Save"};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(hlDataFile->itemAt(i)->widget(), child<QWidget>(fileRow[i]));
+    auto* hlTable = child<QHBoxLayout>("hlTable");
+    QCOMPARE(hlTable->itemAt(0)->widget(), child<QWidget>("pbHeaderNames"));
+    QCOMPARE(hlTable->itemAt(1)->widget(), child<QWidget>("leImportMissingValue"));
+    QVERIFY(hlTable->itemAt(2)->spacerItem());
+    QCOMPARE(hlTable->itemAt(3)->widget(), child<QWidget>("pb_Import"));
+
+    QCOMPARE(child<QLabel>("lbl_InputFile")->buddy(), child<QWidget>("le_FileName"));
+    QCOMPARE(child<QLabel>("lbl_DataFrame")->text(), QString("Data Frame"));
+    QCOMPARE(child<QLabel>("lbl_DataFrame")->buddy(), child<QWidget>("tv_DataFrame"));
+    QVERIFY(child<QLineEdit>("le_FileName")->isReadOnly());
+    auto* text = child<QPlainTextEdit>("te_FileContent");
+    QCOMPARE(text->font().family(), QString("Courier New"));
+    QCOMPARE(text->font().pointSize(), 10);
+    QVERIFY(text->tabChangesFocus());
+    auto* missing = child<QLineEdit>("leImportMissingValue");
+    QCOMPARE(missing->placeholderText(), QString("MISSING value"));
+    QVERIFY(missing->isClearButtonEnabled());
+    QCOMPARE(missing->sizePolicy().horizontalPolicy(), QSizePolicy::Preferred);
+    QCOMPARE(missing->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    auto* table = child<QTableView>("tv_DataFrame");
+    QVERIFY(table->alternatingRowColors());
+    QVERIFY(!table->wordWrap());
+    QCOMPARE(table->model(), &mImport);
+    QVERIFY(child<QPushButton>("pbHeaderNames")->isCheckable());
+
+    const QStringList tabOrder {"le_FileName", "tb_Open", "te_FileContent", "pb_Import",
+        "tv_DataFrame", "pb_NewProject", "tb_Save", "tb_Read", "pbHeaderNames"};
+    QStringList chain;
+    QWidget* widget = child<QWidget>("le_FileName");
+    for (int step = 0; step < 100 && chain.size() < tabOrder.size(); ++step) {
+        if (tabOrder.contains(widget->objectName()) && !chain.contains(widget->objectName()))
+            chain << widget->objectName();
+        widget = widget->nextInFocusChain();
+    }
+    QCOMPARE(chain, tabOrder);
+}
+
+void TestVImport::buttons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("shortcut");
+
+    QTest::newRow("Open") << "tb_Open"
+                          << "Open"
+                          << "Open Data File"
+                          << "iOPEN"
+                          << "Ctrl+O";
+    QTest::newRow("Read") << "tb_Read"
+                          << "Read"
+                          << "Parse data file"
+                          << "iCSV"
+                          << "Ctrl+R";
+    QTest::newRow("Save") << "tb_Save"
+                          << ""
+                          << ""
+                          << "iSAVE"
+                          << "Ctrl+S";
+    QTest::newRow("Names") << "pbHeaderNames"
+                           << "Names"
+                           << "Change titles"
+                           << "iTITLES"
+                           << "Ctrl+H";
+    QTest::newRow("Refresh") << "pb_Import"
+                             << "Refresh Current Data"
+                             << ""
+                             << "iIMPORT"
+                             << "Ctrl+I";
+    QTest::newRow("New Project") << "pb_NewProject"
+                                 << "New Project With Current Data"
+                                 << ""
+                                 << "iNEW"
+                                 << "Ctrl+N";
+}
+
+void TestVImport::buttons()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    QFETCH(QString, icon);
+    QFETCH(QString, shortcut);
+
+    makeScreen();
+    auto* button = child<QAbstractButton>(name.toLatin1().constData());
+    QVERIFY(button);
+    QCOMPARE(button->text(), text);
+    QCOMPARE(button->toolTip(), toolTip);
+    QVERIFY(sameIcon(button->icon(), ":/images/" + icon));
+    QCOMPARE(button->shortcut(), QKeySequence(shortcut));
+    QCOMPARE(bool(qobject_cast<QToolButton*>(button)), name.startsWith("tb_"));
+}
+
+void TestVImport::editableSetting_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("not editable") << false;
+    QTest::newRow("editable") << true;
+}
+
+void TestVImport::editableSetting()
+{
+    QFETCH(bool, editable);
+
+    makeScreen(editable);
+    QCOMPARE(child<QWidget>("tb_Read")->isVisibleTo(screen.data()), editable);
+    QCOMPARE(child<QWidget>("tb_Save")->isVisibleTo(screen.data()), editable);
+    QCOMPARE(child<QPlainTextEdit>("te_FileContent")->isReadOnly(), !editable);
+
+    // A screen that exists keeps what it was built with.
+    cSettings.setImportEditable(!editable);
+    emit cSettings.do_apply();
+    screen->show();
+    QCOMPARE(child<QWidget>("tb_Read")->isVisible(), editable);
+    QCOMPARE(child<QPlainTextEdit>("te_FileContent")->isReadOnly(), !editable);
+}
+
+void TestVImport::openShowsTextAndTable()
+{
+    makeScreen();
+    const QString path = fixture("id score\n1 -99\n2 7.5\n");
+    openFile(path);
+    QCOMPARE(child<QLineEdit>("le_FileName")->text(), path);
+    QCOMPARE(child<QPlainTextEdit>("te_FileContent")->toPlainText(),
+        QString("id score\n1 -99\n2 7.5\n"));
+    QCOMPARE(mImport.headers(), (QStringList {"id", "score"}));
+    QCOMPARE(mImport.rowCount(), 2);
+    QVERIFY(!child<QPlainTextEdit>("te_FileContent")->document()->isModified());
+    auto* header = child<QTableView>("tv_DataFrame")->horizontalHeader();
+    QCOMPARE(header->count(), 2);
+    QCOMPARE(boxTexts(0), QStringList());
+}
+
+void TestVImport::newProjectChecks_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("message"); // the one box that New Project shows
+    QTest::addColumn<int>("icon"); // of the last box
+
+    const QString notDefined = "No Data file has been defined";
+    const QString modified = "Data file has been modified. Save?";
+    const QString importFailed
+        = "Data file import was not successful.\nPlease ensure Data file Content is valid";
+    const QString notValid = "Data file is not valid";
+    const QString header = "Data file contains header information.\nHeader will be remove "
+                           "from data file.\nDo you want to Continue?";
+    const int critical = QMessageBox::Critical;
+
+    QTest::newRow("no file opened") << "none" << notDefined << critical;
+    QTest::newRow("changes not saved") << "modified" << modified << critical;
+    QTest::newRow("import failed") << "inconsistent" << importFailed << critical;
+    QTest::newRow("changes asked about before a failed import")
+        << "inconsistent modified" << modified << critical;
+    QTest::newRow("fewer names than columns")
+        << "short names"
+        << "Number Of Names Provided Doesn't Matche The Number Of Columns" << critical;
+    QTest::newRow("open dialog cancelled") << "cancelled" << notValid << critical;
+    QTest::newRow("file deleted, then Refresh") << "deleted" << notValid << critical;
+    QTest::newRow("file deleted, then Read") << "deleted read" << importFailed << critical;
+    QTest::newRow("header removal declined") << "header" << header << int(QMessageBox::Warning);
+}
+
+void TestVImport::newProjectChecks()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, message);
+    QFETCH(int, icon);
+
+    makeScreen(true);
+    const QByteArray bytes = scenario.startsWith("inconsistent") ? "1,2\n3,4\n5;6\n"
+        : scenario == "header"                                   ? "a b\n1 2\n"
+                                                                 : "1 2\n3 4\n";
+    const QString path = fixture(bytes);
+    if (scenario != "none") {
+        watcher->answerFileDialog(path);
+        if (scenario.startsWith("inconsistent"))
+            watcher->answerMessageBox(QMessageBox::Ok);
+        click("tb_Open");
+    }
+    if (scenario.endsWith("modified"))
+        QTest::keyClicks(child<QPlainTextEdit>("te_FileContent"), "9 ");
+    if (scenario == "short names")
+        mImport.setRows(QList<QStringList> {{"1", "2", "3"}}, 3);
+    if (scenario == "cancelled")
+        cancelOpen();
+    if (scenario == "deleted") {
+        QVERIFY(QFile::remove(path));
+        click("pb_Import");
+    }
+    if (scenario == "deleted read") {
+        QVERIFY(QFile::remove(path));
+        watcher->answerMessageBox(QMessageBox::Ok);
+        click("tb_Read");
+        QCOMPARE(boxTexts(0), QStringList {"Data file could not be read:\n" + path});
+    }
+
+    QSignalSpy newProject(screen.data(), &VImport::do_NewProject);
+    const int before = watcher->seen().size();
+    const bool question = scenario.endsWith("modified") || scenario == "header";
+    watcher->answerMessageBox(question ? QMessageBox::No : QMessageBox::Ok);
+    screen->show();
+    click("pb_NewProject");
+
+    QCOMPARE(boxTexts(before), QStringList {message});
+    const ModalWatcher::Seen last = watcher->seen().last();
+    QCOMPARE(last.caption, QString("Import Data"));
+    QCOMPARE(int(last.icon), icon);
+    if (question)
+        QCOMPARE(last.buttons, QMessageBox::Yes | QMessageBox::No);
+    else
+        QCOMPARE(last.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(newProject.count(), 0);
+    QVERIFY(screen->isVisible());
+    if (!scenario.startsWith("deleted"))
+        QCOMPARE(readBytes(path), bytes);
+    else
+        QVERIFY(!QFile::exists(path));
+    screen->hide();
+}
+
+void TestVImport::newProjectEmits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("headers");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("header removed") << QByteArray("age score\n31 -99\n40 12\n") << " "
+                                    << "-99"
+                                    << "age score" << QByteArray("31 -99\n40 12\n");
+    QTest::newRow("no header, comma between names") << QByteArray("1 2 3\n") << ","
+                                                    << ""
+                                                    << "Var0,Var1,Var2" << QByteArray("1 2 3\n");
+    QTest::newRow("missing value as typed") << QByteArray("1\n") << " "
+                                            << " -9 "
+                                            << "Var0" << QByteArray("1\n");
+}
+
+void TestVImport::newProjectEmits()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, separator);
+    QFETCH(QString, missing);
+    QFETCH(QString, headers);
+    QFETCH(QByteArray, after);
+
+    cSettings.setVariablesSeparator(separator);
+    makeScreen();
+    const QString path = fixture(bytes);
+    openFile(path);
+    child<QLineEdit>("leImportMissingValue")->setText(missing);
+    QSignalSpy newProject(screen.data(), &VImport::do_NewProject);
+    const bool header = bytes != after;
+    if (header)
+        watcher->answerMessageBox(QMessageBox::Yes);
+    screen->show();
+    click("pb_NewProject");
+
+    QCOMPARE(newProject.count(), 1);
+    QCOMPARE(newProject.first(), (QList<QVariant> {path, headers, missing}));
+    QVERIFY(!screen->isVisible());
+    QCOMPARE(readBytes(path), after);
+    QCOMPARE(child<QPlainTextEdit>("te_FileContent")->toPlainText(), QString::fromUtf8(after));
+    QCOMPARE(boxTexts(0).size(), header ? 1 : 0);
+}
+
+void TestVImport::refreshAsksToSaveChanges_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes") << int(QMessageBox::Yes);
+    QTest::newRow("no") << int(QMessageBox::No);
+}
+
+void TestVImport::refreshAsksToSaveChanges()
+{
+    QFETCH(int, answer);
+
+    makeScreen(true);
+    const QString path = fixture("a b\n1 2\n");
+    openFile(path);
+    auto* text = child<QPlainTextEdit>("te_FileContent");
+    text->selectAll();
+    QTest::keyClicks(text, "x y z");
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, "5 6 7");
+    QSignalSpy imported(&cImport, &CImport::did_import);
+    watcher->answerMessageBox(QMessageBox::StandardButton(answer));
+    click("pb_Import");
+
+    QCOMPARE(boxTexts(0), QStringList {"Data file has been modified. Save?"});
+    const bool yes = answer == QMessageBox::Yes;
+    QCOMPARE(readBytes(path), yes ? QByteArray("x y z\n5 6 7") : QByteArray("a b\n1 2\n"));
+    QCOMPARE(imported.count(), yes ? 1 : 0);
+    const QStringList names = yes ? QStringList {"x", "y", "z"} : QStringList {"a", "b"};
+    QCOMPARE(mImport.headers(), names);
+    QCOMPARE(text->document()->isModified(), !yes);
+}
+
+void TestVImport::saveButton()
+{
+    makeScreen(true);
+    const QString path = fixture("1 2\n");
+    openFile(path);
+    auto* text = child<QPlainTextEdit>("te_FileContent");
+    QTest::keyClicks(text, "0");
+    QVERIFY(text->document()->isModified());
+    click("tb_Save");
+    QCOMPARE(readBytes(path), QByteArray("01 2\n"));
+    QVERIFY(!text->document()->isModified());
+
+    // With no file, the save fails without a word and the changes stay marked.
+    cancelOpen();
+    QTest::keyClicks(text, "0");
+    click("tb_Save");
+    QVERIFY(text->document()->isModified());
+    QCOMPARE(readBytes(path), QByteArray("01 2\n"));
+    QCOMPARE(boxTexts(0), QStringList());
+}
+
+void TestVImport::returnInMissingValueRefreshes()
+{
+    makeScreen();
+    openFile(fixture("1 -7\n"));
+    QSignalSpy imported(&cImport, &CImport::did_import);
+    auto* missing = child<QLineEdit>("leImportMissingValue");
+    QTest::keyClicks(missing, "-7");
+    QCOMPARE(cImport.importMissingValue(), QString("-7"));
+    QCOMPARE(imported.count(), 0);
+    QTest::keyClick(missing, Qt::Key_Return);
+    QCOMPARE(imported.count(), 1);
+    QCOMPARE(mImport.data(mImport.index(0, 1)).toString(), QString("(-7.00)"));
+}
+
+void TestVImport::missingAsDefaultOnShow_data()
+{
+    QTest::addColumn<bool>("asDefault");
+    QTest::newRow("missing as default") << true;
+    QTest::newRow("field kept") << false;
+}
+
+void TestVImport::missingAsDefaultOnShow()
+{
+    QFETCH(bool, asDefault);
+
+    cSettings.setMissingAsDefault(asDefault);
+    cSettings.setMissingValue(-7);
+    makeScreen();
+    auto* missing = child<QLineEdit>("leImportMissingValue");
+    screen->show();
+    QCOMPARE(missing->text(), asDefault ? QString("-7") : QString());
+    missing->setText("5");
+    screen->hide();
+    screen->show();
+    QCOMPARE(missing->text(), asDefault ? QString("-7") : QString("5"));
+    QCOMPARE(cImport.importMissingValue(), missing->text());
+    screen->hide();
+}
+
+void TestVImport::escapeFocusesText()
+{
+    makeScreen();
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowActive(screen.data()));
+    auto* missing = child<QLineEdit>("leImportMissingValue");
+    missing->setFocus();
+    QVERIFY(missing->hasFocus());
+    QTest::keyClick(missing, Qt::Key_Escape);
+    QVERIFY(child<QPlainTextEdit>("te_FileContent")->hasFocus());
+    child<QTableView>("tv_DataFrame")->setFocus();
+    QTest::keyClick(child<QTableView>("tv_DataFrame"), Qt::Key_Escape);
+    QVERIFY(child<QPlainTextEdit>("te_FileContent")->hasFocus());
+    screen->hide();
+}
+
+void TestVImport::closingOnlyHides()
+{
+    makeScreen();
+    QMdiArea area;
+    QPointer<VImport> kept = screen;
+    QMdiSubWindow* window = area.addSubWindow(screen);
+    area.show();
+    window->show();
+    const QString path = fixture("a\n1\n");
+    openFile(path);
+    child<QLineEdit>("leImportMissingValue")->setText("3");
+
+    window->close();
+    QVERIFY(kept);
+    QVERIFY(!screen->isVisible());
+    QVERIFY(!window->isVisible());
+    QVERIFY(!screen->close());
+
+    screen->showNormal(); // as the main window re-shows it
+    QVERIFY(window->isVisible());
+    QVERIFY(screen->isVisible());
+    QCOMPARE(child<QLineEdit>("le_FileName")->text(), path);
+    QCOMPARE(child<QLineEdit>("leImportMissingValue")->text(), QString("3"));
+    QCOMPARE(mImport.headers(), QStringList {"a"});
+
+    // Minimizing the sub-window hides the screen inside it, which must not hide the sub-window.
+    window->showMinimized();
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isMinimized());
+    window->showNormal();
+    QVERIFY(screen->isVisible());
+    area.hide();
+}
+
+void TestVImport::namesButton()
+{
+    makeScreen();
+    openFile(fixture("1 2 3\n"));
+    auto* names = child<QPushButton>("pbHeaderNames");
+    {
+        NameDialogDriver driver({"a a b", "x1-x3"});
+        names->click();
+        QCOMPARE(driver.opened, 1);
+        QCOMPARE(driver.firstTitle, QString("Var0 Var1 Var2"));
+        QCOMPARE(driver.messages, QStringList {"Duplicate Name : a,a"});
+    }
+    QCOMPARE(mImport.headers(), (QStringList {"x1", "x2", "x3"}));
+    QVERIFY(names->isChecked());
+    {
+        NameDialogDriver driver({});
+        names->click();
+        QCOMPARE(driver.opened, 1);
+    }
+    QCOMPARE(mImport.headers(), (QStringList {"x1", "x2", "x3"}));
+    QVERIFY(!names->isChecked());
+}
+
+void TestVImport::headerClickRenamesColumn()
+{
+    makeScreen();
+    openFile(fixture("1 2 3\n"));
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen.data()));
+    auto* header = child<QTableView>("tv_DataFrame")->horizontalHeader();
+    const QPoint middle(
+        header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+
+    NameDialogDriver driver({"var0", "age"});
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+    QCOMPARE(driver.opened, 1);
+    QCOMPARE(driver.firstTitle, QString("Var1"));
+    QCOMPARE(driver.messages, QStringList {"Duplicate Name"});
+    QCOMPARE(mImport.headers(), (QStringList {"Var0", "age", "Var2"}));
+    QCOMPARE(header->model()->headerData(1, Qt::Horizontal).toString(), QString("age"));
+    screen->hide();
+}
+
+// A line of megabytes takes its time in the text view, but opens whole.
+void TestVImport::longLineOpens()
+{
+    makeScreen();
+    QByteArray line;
+    for (int i = 0; i < 400000; ++i)
+        line += QByteArray::number(i % 100) + ' ';
+    const QByteArray bytes = "1 2\n" + line + "\n";
+    QVERIFY(bytes.size() > 1000000);
+    const QString path = fixture(bytes);
+    openFile(path);
+    QCOMPARE(mImport.rowCount(), 2);
+    QCOMPARE(mImport.columnCount(), 400000);
+    QCOMPARE(child<QPlainTextEdit>("te_FileContent")->blockCount(), 3);
+    QCOMPARE(readBytes(path), bytes);
+}
+
+QTEST_MAIN(TestVImport)
+#include "tst_vimport.moc"
