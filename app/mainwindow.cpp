@@ -6,6 +6,7 @@
 #include "processobjects.h"
 #include "singleinstance.h"
 #include "vabout.h"
+#include "vimport.h"
 #include "workspace.h"
 
 #include <QCloseEvent>
@@ -39,6 +40,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    // The screens' clean-up must not run once this window is half destroyed.
+    for (QMdiSubWindow* sub : ui->centralWidget->subWindowList())
+        sub->disconnect(this);
     delete ui;
 }
 
@@ -67,6 +71,43 @@ Workspace* MainWindow::addWorkspace()
 void MainWindow::on_new()
 {
     addWorkspace()->on_new();
+}
+
+template <class Screen> bool MainWindow::showOnce(Screen*& vScreen)
+{
+    if (vScreen) {
+        vScreen->showNormal();
+        vScreen->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    vScreen = new Screen;
+    QMdiSubWindow* sub = ui->centralWidget->addSubWindow(vScreen);
+    // Forget the screen with its sub-window, so the next request builds a new one.
+    connect(sub, &QObject::destroyed, this, [this, &vScreen] {
+        delete vScreen;
+        vScreen = nullptr;
+    });
+    vScreen->showNormal();
+    return true;
+}
+
+void MainWindow::on_import()
+{
+    if (showOnce(importScreen))
+        connect(importScreen, &VImport::do_NewProject, this,
+            qOverload<QString, QString, QString>(&MainWindow::on_import));
+}
+
+void MainWindow::on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue)
+{
+    addWorkspace()->on_import(vDataFileName, vDataHeaders, vMissingValue);
+}
+
+void MainWindow::on_actionImport_triggered()
+{
+    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    on_import();
+    qDebug() << "Workspaces" << Workspace::workspaceCount;
 }
 
 void MainWindow::on_open(QString vImpFile)

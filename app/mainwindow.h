@@ -8,6 +8,7 @@ class MainWindow;
 
 class QMdiSubWindow;
 class SingleInstance;
+class VImport;
 class Workspace;
 
 // The program's only top-level window: menus, tool bar and the MDI area that hosts every screen.
@@ -30,6 +31,9 @@ protected:
 
 private slots:
     void on_new();
+    void on_import();
+    void on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue);
+    void on_actionImport_triggered();
     void on_open();
     void on_open(QString vImpFile);
     void on_saveAll();
@@ -49,8 +53,11 @@ private slots:
 private:
     static Workspace* hostedWorkspace(const QMdiSubWindow* vSubWindow);
     Workspace* addWorkspace();
+    // Shows a screen that exists at most once, building it and its sub-window on first use.
+    template <class Screen> bool showOnce(Screen*& vScreen);
     void setSubWindowStates(Qt::WindowState vState);
 
     Ui::MainWindow* ui;
     SingleInstance* singleInstance = nullptr;
+    VImport* importScreen = nullptr;
 };

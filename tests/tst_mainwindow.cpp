@@ -1,14 +1,22 @@
 #include <QAction>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
+#include "csettings.h"
+#include "fixtures.h"
 #include "mainwindow.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
+#include "vimport.h"
+#include "workspace.h"
 
 // A screen that refuses to close, the way the Import Data screen only hides itself.
 class StubbornScreen : public QWidget
@@ -31,6 +39,7 @@ private slots:
     void helpWarnsWhenManualMissing();
     void quitNotStoppedByOtherScreens();
     void closeAllClosesSubWindows();
+    void newProjectFromData();
 
 private:
     static QMdiArea* area(MainWindow& vWindow)
@@ -243,6 +252,45 @@ void TestMainWindow::closeAllClosesSubWindows()
     window.findChild<QAction*>("actionClose_All")->trigger();
     QTRY_VERIFY(area(window)->subWindowList().isEmpty());
     window.close();
+}
+
+void TestMainWindow::newProjectFromData()
+{
+    emit cSettings.do_apply(); // as start-up does
+    QTemporaryDir dir;
+    const QString data = writeFixture(dir, "school data.dat", "age score\n31 -99\n40 12\n");
+    MainWindow window;
+    window.show();
+    QAction* import = window.findChild<QAction*>("actionImport");
+    import->trigger();
+    auto* screen = window.findChild<VImport*>();
+    QVERIFY(screen && screen->isVisible());
+    import->trigger();
+    QCOMPARE(window.findChildren<VImport*>().size(), 1); // the same screen again
+
+    ModalWatcher watcher;
+    watcher.answerFileDialog(data);
+    screen->findChild<QToolButton*>("tb_Open")->click();
+    screen->findChild<QLineEdit*>("leImportMissingValue")->setText("-99");
+    watcher.answerMessageBox(QMessageBox::Yes); // take the header line out of the file
+    screen->findChild<QPushButton*>("pb_NewProject")->click();
+
+    QVERIFY(!screen->isVisible());
+    const QList<Workspace*> projects = window.findChildren<Workspace*>();
+    QCOMPARE(projects.size(), 1);
+    const QStringList text
+        = projects.first()->findChild<QTextEdit*>("te_SyntaxEditor")->toPlainText().split('\n');
+    QVERIFY2(text.contains("DATA: " + data + ";"), qPrintable(text.join("\n")));
+    QVERIFY(text.contains("VARIABLES: age score;"));
+    QVERIFY(text.contains("MISSING: -99;"));
+    QCOMPARE(projects.first()->windowTitle(), QString("*Workspace"));
+    QCOMPARE(readBytes(data), QByteArray("31 -99\n40 12\n"));
+
+    // The hidden screen comes back with its data, and does not stop the quit.
+    import->trigger();
+    QVERIFY(screen->isVisible());
+    watcher.answerMessageBox(QMessageBox::Discard);
+    QVERIFY(window.close());
 }
 
 QTEST_MAIN(TestMainWindow)
