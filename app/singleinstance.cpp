@@ -1,5 +1,7 @@
 #include "singleinstance.h"
 
+#include "text.h"
+
 #include <QDebug>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -75,10 +77,6 @@ void SingleInstance::on_readyRead()
     auto* connection = qobject_cast<QLocalSocket*>(sender());
     if (!connection)
         return;
-    QByteArray bytes = connection->readAll();
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
-    emit readyRead(QString::fromUtf8(bytes));
+    emit readyRead(textUpToNul(connection->readAll()));
     connection->deleteLater();
 }

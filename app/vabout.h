@@ -16,7 +16,5 @@ public:
     ~VAbout() override;
 
 private:
-    static bool readResource(const QString& vPath, QString* vText);
-
     Ui::UAbout* ui;
 };

@@ -1,18 +1,10 @@
 #include "msettings.h"
 
+#include "text.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
-
-namespace {
-
-QString textUpToNul(const QByteArray& vBytes)
-{
-    const int nul = vBytes.indexOf('\0');
-    return QString::fromUtf8(nul < 0 ? vBytes : vBytes.left(nul));
-}
-
-} // namespace
 
 MSettings::MSettings(QObject* parent) : QObject(parent)
 {

@@ -2,6 +2,7 @@
 
 #include "csettings.h"
 #include "processobjects.h"
+#include "text.h"
 
 #include <QFile>
 #include <QTextCodec>
@@ -83,8 +84,7 @@ void ProcessHandling::sendErr()
 
 QString ProcessHandling::decode(QTextDecoder* vDecoder, const QByteArray& vBytes)
 {
-    const int nul = vBytes.indexOf('\0');
-    return vDecoder->toUnicode(nul < 0 ? vBytes : vBytes.left(nul));
+    return vDecoder->toUnicode(bytesUpToNul(vBytes));
 }
 
 void ProcessHandling::sendErr(QString vMessage)

@@ -3,10 +3,10 @@
 
 #include "csettings.h"
 #include "processobjects.h"
+#include "text.h"
 
 #include <QCloseEvent>
 #include <QDebug>
-#include <QFile>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -169,12 +169,10 @@ bool Workspace::on_open(QString vImpFile)
 
 QString Workspace::defaultCommandSet()
 {
-    QFile file(":/strings/sDefaultCommandSet");
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
-    const int nul = bytes.indexOf('\0');
-    return QString::fromUtf8(nul < 0 ? bytes : bytes.left(nul));
+    // Read as it is, so its CR LF line ends stay in the text.
+    QString text;
+    readResourceText(":/strings/sDefaultCommandSet", &text);
+    return text;
 }
 
 void Workspace::fillCommand(QString& vText, QString vCommand, QString vValue)
