@@ -57,6 +57,7 @@ private slots:
     void cleanBeforeRun_data();
     void cleanBeforeRun();
     void saveOutput();
+    void panesSurviveMinimize();
     void closingEndsTheTool();
 
     void mainWindowQuitStopsAtCancel();
@@ -478,6 +479,26 @@ void TestWorkspace::saveOutput()
     window->findChild<QToolButton*>("tb_Save_Out")->click();
     QCOMPARE(watcher.seen().first().caption, QString("Enter file name to save"));
     QCOMPARE(readBytes(target), QByteArray("result 1\n"));
+}
+
+void TestWorkspace::panesSurviveMinimize()
+{
+    MainWindow main;
+    main.show();
+    QMetaObject::invokeMethod(&main, "on_new");
+    Workspace* window = main.findChildren<Workspace*>().last();
+    auto* dockOut = window->findChild<QDockWidget*>("dockOut");
+    action(window, "actionOutput")->setChecked(true);
+    QVERIFY(dockOut->isVisible());
+    // Minimizing and restoring the project window is not the user closing the pane.
+    QMetaObject::invokeMethod(&main, "on_actionMinimizeAll_triggered");
+    QVERIFY(!dockOut->isVisible());
+    QMetaObject::invokeMethod(&main, "on_actionCascadeAll_triggered");
+    QVERIFY(dockOut->isVisible());
+    QVERIFY(action(window, "actionOutput")->isChecked());
+    // Closing the pane itself still unchecks its action.
+    dockOut->close();
+    QVERIFY(!action(window, "actionOutput")->isChecked());
 }
 
 void TestWorkspace::closingEndsTheTool()

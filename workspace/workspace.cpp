@@ -71,8 +71,18 @@ void Workspace::connectPanes()
 {
     connect(ui->actionOutput, &QAction::toggled, ui->dockOut, &QWidget::setVisible);
     connect(ui->actionLog, &QAction::toggled, ui->dockLog, &QWidget::setVisible);
-    connect(ui->dockOut, &QDockWidget::visibilityChanged, ui->actionOutput, &QAction::setChecked);
-    connect(ui->dockLog, &QDockWidget::visibilityChanged, ui->actionLog, &QAction::setChecked);
+    // A pane also goes out of sight while its window is minimized; only the user closing the pane
+    // itself may uncheck its action, or the pane would stay hidden once the window is back.
+    connect(ui->dockOut, &QDockWidget::visibilityChanged, ui->actionOutput, [this](bool vVisible) {
+        if (vVisible)
+            ui->actionOutput->setChecked(true);
+    });
+    connect(ui->dockLog, &QDockWidget::visibilityChanged, ui->actionLog, [this](bool vVisible) {
+        if (vVisible)
+            ui->actionLog->setChecked(true);
+    });
+    ui->dockOut->installEventFilter(this);
+    ui->dockLog->installEventFilter(this);
     connect(ui->tb_Clear_Out, &QToolButton::clicked, ui->te_Out, &QTextEdit::clear);
     connect(ui->tb_Clear_Log, &QToolButton::clicked, ui->te_Log, &QTextEdit::clear);
 
@@ -80,6 +90,17 @@ void Workspace::connectPanes()
     pendingLog.pane = ui->te_Log;
     outputFlush.setSingleShot(true);
     connect(&outputFlush, &QTimer::timeout, this, &Workspace::flushPendingOutput);
+}
+
+bool Workspace::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close) {
+        if (watched == ui->dockOut)
+            ui->actionOutput->setChecked(false);
+        else if (watched == ui->dockLog)
+            ui->actionLog->setChecked(false);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // ---- modified state and the save prompt
