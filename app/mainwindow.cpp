@@ -6,6 +6,7 @@
 #include "processobjects.h"
 #include "singleinstance.h"
 #include "vabout.h"
+#include "vsettings.h"
 #include "workspace.h"
 
 #include <QCloseEvent>
@@ -116,9 +117,30 @@ void MainWindow::on_actionSave_All_triggered()
     on_saveAll();
 }
 
+void MainWindow::on_settings()
+{
+    if (settingsScreen) {
+        settingsScreen->showNormal();
+        settingsScreen->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The screen goes with its sub-window when closed, and the guarded pointer forgets it then,
+    // so the next request builds a fresh screen. A handler on the sub-window's destroyed() would
+    // do the same, but would still run while this window's members are being torn down.
+    settingsScreen = new VSettings;
+    ui->centralWidget->addSubWindow(settingsScreen);
+    settingsScreen->showNormal();
+}
+
 void MainWindow::on_notifyQuarnCheckFailed()
 {
-    // The answer, the Settings screen on its tool page, arrives with that screen.
+    on_settings();
+    settingsScreen->on_notifyQuarnCheckFailed();
+}
+
+void MainWindow::on_actionSettings_triggered()
+{
+    on_settings();
 }
 
 void MainWindow::on_about()

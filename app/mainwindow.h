@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 namespace Ui {
 class MainWindow;
@@ -8,6 +9,7 @@ class MainWindow;
 
 class QMdiSubWindow;
 class SingleInstance;
+class VSettings;
 class Workspace;
 
 // The program's only top-level window: menus, tool bar and the MDI area that hosts every screen.
@@ -39,7 +41,9 @@ private slots:
     void on_help();
     void on_about();
     void on_actionAbout_triggered();
+    void on_settings();
     void on_notifyQuarnCheckFailed();
+    void on_actionSettings_triggered();
     void on_actionHelp_triggered();
     void on_actionMaximizeAll_triggered();
     void on_actionMinimizeAll_triggered();
@@ -53,4 +57,6 @@ private:
 
     Ui::MainWindow* ui;
     SingleInstance* singleInstance = nullptr;
+    // Null while no Settings screen exists.
+    QPointer<VSettings> settingsScreen;
 };
