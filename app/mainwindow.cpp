@@ -7,6 +7,7 @@
 #include "singleinstance.h"
 #include "vabout.h"
 #include "vimport.h"
+#include "vsettings.h"
 #include "workspace.h"
 
 #include <QCloseEvent>
@@ -40,9 +41,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
-    // The screens' clean-up must not run once this window is half destroyed.
-    for (QMdiSubWindow* sub : ui->centralWidget->subWindowList())
-        sub->disconnect(this);
     delete ui;
 }
 
@@ -73,20 +71,18 @@ void MainWindow::on_new()
     addWorkspace()->on_new();
 }
 
-template <class Screen> bool MainWindow::showOnce(Screen*& vScreen)
+template <class Screen> bool MainWindow::showOnce(QPointer<Screen>& vScreen)
 {
     if (vScreen) {
         vScreen->showNormal();
         vScreen->setFocus(Qt::OtherFocusReason);
         return false;
     }
+    // The screen goes with its sub-window, and the guarded pointer forgets it then, so the next
+    // request builds a fresh one. A handler on the sub-window's destroyed() would do the same but
+    // could still run while this window's members are being torn down.
     vScreen = new Screen;
-    QMdiSubWindow* sub = ui->centralWidget->addSubWindow(vScreen);
-    // Forget the screen with its sub-window, so the next request builds a new one.
-    connect(sub, &QObject::destroyed, this, [this, &vScreen] {
-        delete vScreen;
-        vScreen = nullptr;
-    });
+    ui->centralWidget->addSubWindow(vScreen);
     vScreen->showNormal();
     return true;
 }
@@ -157,9 +153,20 @@ void MainWindow::on_actionSave_All_triggered()
     on_saveAll();
 }
 
+void MainWindow::on_settings()
+{
+    showOnce(settingsScreen);
+}
+
 void MainWindow::on_notifyQuarnCheckFailed()
 {
-    // The answer, the Settings screen on its tool page, arrives with that screen.
+    on_settings();
+    settingsScreen->on_notifyQuarnCheckFailed();
+}
+
+void MainWindow::on_actionSettings_triggered()
+{
+    on_settings();
 }
 
 void MainWindow::on_about()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 namespace Ui {
 class MainWindow;
@@ -9,6 +10,7 @@ class MainWindow;
 class QMdiSubWindow;
 class SingleInstance;
 class VImport;
+class VSettings;
 class Workspace;
 
 // The program's only top-level window: menus, tool bar and the MDI area that hosts every screen.
@@ -43,7 +45,9 @@ private slots:
     void on_help();
     void on_about();
     void on_actionAbout_triggered();
+    void on_settings();
     void on_notifyQuarnCheckFailed();
+    void on_actionSettings_triggered();
     void on_actionHelp_triggered();
     void on_actionMaximizeAll_triggered();
     void on_actionMinimizeAll_triggered();
@@ -54,10 +58,12 @@ private:
     static Workspace* hostedWorkspace(const QMdiSubWindow* vSubWindow);
     Workspace* addWorkspace();
     // Shows a screen that exists at most once, building it and its sub-window on first use.
-    template <class Screen> bool showOnce(Screen*& vScreen);
+    template <class Screen> bool showOnce(QPointer<Screen>& vScreen);
     void setSubWindowStates(Qt::WindowState vState);
 
     Ui::MainWindow* ui;
     SingleInstance* singleInstance = nullptr;
-    VImport* importScreen = nullptr;
+    // Null while the screen does not exist.
+    QPointer<VImport> importScreen;
+    QPointer<VSettings> settingsScreen;
 };

@@ -1,0 +1,220 @@
+#include "vsettings.h"
+#include "ui_vsettings.h"
+
+#include "csettings.h"
+#include "processobjects.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+
+namespace {
+
+const int toolPage = 0;
+
+} // namespace
+
+VSettings::VSettings(QWidget* parent)
+    : QWidget(parent), pages {{"Quarn", 0}, {"Application Font", 1}, {"Editor Font", 2},
+                           {"Output Font", 3}, {"Syntax Highlighting", 4}, {"Import Data", 5}},
+      ui(new Ui::USetting)
+{
+    ui->setupUi(this);
+    ui->tw_Category->expandAll();
+    // A wider screen widens the pages, not the list of categories.
+    ui->splitter->setStretchFactor(1, 1);
+    ui->lblQuarnURL->setText(tr("Download Quarn : %1").arg(CSettings::downloadLink()));
+
+    connect(ui->cmbSyntaxEditorFontName, &QComboBox::currentTextChanged, this,
+        &VSettings::setSyntaxEditorExampleFont);
+    connect(ui->spbSyntaxEditorFontSize, qOverload<int>(&QSpinBox::valueChanged), this,
+        &VSettings::setSyntaxEditorExampleFont);
+    connect(ui->cmbSyntaxEditorOutLogFontName, &QComboBox::currentTextChanged, this,
+        &VSettings::setSyntaxEditorExampleOutLogFont);
+    connect(ui->spbSyntaxEditorOutLogFontSize, qOverload<int>(&QSpinBox::valueChanged), this,
+        &VSettings::setSyntaxEditorExampleOutLogFont);
+
+    keywords = cSettings.syntaxKeywords();
+    fillPages();
+}
+
+VSettings::~VSettings()
+{
+    delete ui;
+}
+
+void VSettings::fillPages()
+{
+    ui->le_ToolName->setText(cSettings.commandLineToolName());
+    ui->lw_ToolParams->setList(cSettings.commandLineToolParams());
+    ui->leCommandsFileKeyword->setText(cSettings.commandsFileKeyword());
+
+    showFont(QApplication::font(), ui->cmbApplicationFontName, ui->spbApplicationFontSize);
+
+    ui->lwSyntaxKeywords->setList(keywords);
+    ui->leSyntaxComment->setText(cSettings.syntaxComment());
+    ui->chkSyntaxCasesensetive->setChecked(cSettings.syntaxCaseSensitive());
+
+    const QFont editorFont = cSettings.syntaxEditorFont();
+    showFont(editorFont, ui->cmbSyntaxEditorFontName, ui->spbSyntaxEditorFontSize);
+    ui->teSyntaxEditorFontExample->setFont(editorFont);
+    ui->teSyntaxEditorFontExample->setPlainText(defaultCommandSetText());
+
+    const QFont outLogFont = cSettings.syntaxEditorOutLogFont();
+    showFont(outLogFont, ui->cmbSyntaxEditorOutLogFontName, ui->spbSyntaxEditorOutLogFontSize);
+    ui->teSyntaxEditorOutLogFontExample->setFont(outLogFont);
+    ui->teSyntaxEditorOutLogFontExample->setPlainText(outputExampleText());
+
+    // The empty first choice is what a stored command that is no keyword shows as.
+    keywords.prepend(QString());
+    fillCommandChoices(ui->cbImportDataCommand, cSettings.dataCommand());
+    fillCommandChoices(ui->cbImportHeaderCommand, cSettings.variablesCommand());
+    ui->leHeadersSeparator->setText(cSettings.variablesSeparator());
+    ui->chkDataHeaderCasesensetive->setChecked(cSettings.variablesCaseSensitive());
+    fillCommandChoices(ui->cbImportMissingCommand, cSettings.missingCommand());
+    ui->leImportMissingValue->setText(QString::number(cSettings.missingValue(), 10));
+    ui->chkImportMissingAsDefault->setChecked(cSettings.missingAsDefault());
+    ui->chkImportEditableData->setChecked(cSettings.importEditable());
+
+    updateToolIndicators();
+}
+
+void VSettings::showFont(const QFont& vFont, QFontComboBox* vName, QSpinBox* vSize)
+{
+    // Size first: a family shown beside the initial size 0 would preview an invalid font.
+    vSize->setValue(vFont.pointSize());
+    vName->setCurrentFont(vFont);
+}
+
+void VSettings::fillCommandChoices(QComboBox* vBox, const QString& vCommand)
+{
+    vBox->clear();
+    vBox->addItems(keywords);
+    const int index = vBox->findText(vCommand, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    vBox->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+void VSettings::updateToolIndicators()
+{
+    if (ui->stackedSettings->currentIndex() != toolPage)
+        return;
+    ui->lblQuarnURL->setVisible(!cSettings.commandLineToolExists());
+    ui->tb_Reset->setVisible(!cSettings.isDefaultCommandLineTool());
+}
+
+QString VSettings::resourceText(const QString& vPath)
+{
+    QFile file(vPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    return QString::fromUtf8(bytes);
+}
+
+QString VSettings::defaultCommandSetText()
+{
+    return resourceText(QStringLiteral(":/strings/sDefaultCommandSet"));
+}
+
+QString VSettings::outputExampleText()
+{
+    return resourceText(QStringLiteral(":/strings/sOutputExample"));
+}
+
+QFont VSettings::exampleFont(const QFontComboBox* vName, const QSpinBox* vSize, bool* vOk)
+{
+    return CSettings::fontFromList({vName->currentText(), vSize->text()}, vOk);
+}
+
+void VSettings::setSyntaxEditorExampleFont()
+{
+    bool ok = false;
+    const QFont font = exampleFont(ui->cmbSyntaxEditorFontName, ui->spbSyntaxEditorFontSize, &ok);
+    if (ok)
+        ui->teSyntaxEditorFontExample->setFont(font);
+}
+
+void VSettings::setSyntaxEditorExampleOutLogFont()
+{
+    bool ok = false;
+    const QFont font
+        = exampleFont(ui->cmbSyntaxEditorOutLogFontName, ui->spbSyntaxEditorOutLogFontSize, &ok);
+    if (ok)
+        ui->teSyntaxEditorOutLogFontExample->setFont(font);
+}
+
+void VSettings::on_tw_Category_currentItemChanged(
+    QTreeWidgetItem* current, QTreeWidgetItem* previous)
+{
+    Q_UNUSED(previous)
+    if (!current)
+        return;
+    // "System" and "Syntax Editor" only group their children; they keep the page shown.
+    const auto page = pages.constFind(current->text(0));
+    if (page != pages.constEnd())
+        ui->stackedSettings->setCurrentIndex(page.value());
+}
+
+void VSettings::on_tb_Open_clicked()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Select File"), QStringLiteral("/home"), tr("Application (*)"));
+    if (!path.isEmpty())
+        ui->le_ToolName->setText(path);
+}
+
+void VSettings::on_tb_Reset_clicked()
+{
+    cSettings.checkCommandLineTool(true);
+    ui->le_ToolName->setText(cSettings.commandLineToolName());
+}
+
+void VSettings::on_pb_Apply_clicked()
+{
+    cSettings.setCommandLineToolName(ui->le_ToolName->text());
+    cSettings.setCommandLineToolParams(ui->lw_ToolParams->list());
+    cSettings.setCommandsFileKeyword(ui->leCommandsFileKeyword->text());
+    cSettings.setApplicationFont(
+        ui->cmbApplicationFontName->currentText(), ui->spbApplicationFontSize->value());
+    cSettings.setSyntaxEditorFont(
+        ui->cmbSyntaxEditorFontName->currentText(), ui->spbSyntaxEditorFontSize->value());
+    cSettings.setSyntaxEditorOutLogFont(ui->cmbSyntaxEditorOutLogFontName->currentText(),
+        ui->spbSyntaxEditorOutLogFontSize->value());
+    cSettings.setSyntaxKeywords(ui->lwSyntaxKeywords->list());
+    cSettings.setSyntaxComment(ui->leSyntaxComment->text());
+    cSettings.setSyntaxCaseSensitive(ui->chkSyntaxCasesensetive->isChecked());
+    cSettings.setDataCommand(ui->cbImportDataCommand->currentText());
+    cSettings.setVariablesCommand(ui->cbImportHeaderCommand->currentText());
+    cSettings.setVariablesSeparator(ui->leHeadersSeparator->text());
+    cSettings.setVariablesCaseSensitive(ui->chkDataHeaderCasesensetive->isChecked());
+    cSettings.setMissingCommand(ui->cbImportMissingCommand->currentText());
+    // Not a whole number: toInt() gives 0, and 0 is what is stored.
+    cSettings.setMissingValue(ui->leImportMissingValue->text().toInt(nullptr, 10));
+    cSettings.setMissingAsDefault(ui->chkImportMissingAsDefault->isChecked());
+    cSettings.setImportEditable(ui->chkImportEditableData->isChecked());
+    updateToolIndicators();
+    emit cSettings.do_apply();
+}
+
+void VSettings::on_pb_Close_clicked()
+{
+    close();
+}
+
+void VSettings::closeEvent(QCloseEvent* event)
+{
+    // The screen lives in its sub-window; taking that down takes the screen and its edits too.
+    if (QWidget* subWindow = parentWidget())
+        subWindow->deleteLater();
+    event->accept();
+}
+
+void VSettings::on_notifyQuarnCheckFailed()
+{
+    show();
+    ui->stackedSettings->setCurrentIndex(toolPage);
+}
