@@ -12,11 +12,16 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -65,12 +70,32 @@ QString writeCommandFile(const QTemporaryDir& vDir)
     return path;
 }
 
+// Chooses the path in the next file dialog; any other modal box is reported and closed, so a
+// surprise can never leave the run waiting.
+QString nextFile;
+
+void answerModals()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        dialog->selectFile(nextFile);
+        static_cast<QDialog*>(dialog)->accept();
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        std::fprintf(stderr, "closing an unexpected box: %s\n", qPrintable(box->text()));
+        box->reject();
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     Application app(argc, argv);
     QApplication::setStyle("Fusion");
+    QTimer modals;
+    QObject::connect(&modals, &QTimer::timeout, &app, &answerModals);
+    modals.start(50);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: quarn-screenshots <output folder> <stand-in tool>\n");
@@ -111,6 +136,31 @@ int main(int argc, char* argv[])
     emit window.do_new();
     QMetaObject::invokeMethod(&window, "on_actionTileAll_triggered");
     save(&window, "mainwindow.png");
+
+    // The Import Data screen with a small survey file and its missing-value code.
+    const QString data = dir.filePath("school-survey.dat");
+    QFile dataFile(data);
+    dataFile.open(QIODevice::WriteOnly);
+    dataFile.write("id school math reading ses\n"
+                   "1 1 52.5 48.0 2\n2 1 -99 51.5 3\n3 1 47.0 44.5 1\n4 2 60.5 2\n"
+                   "5 2 55.0 57.5 -99\n6 2 49.5 50.0 3\n7 3 58.0 61.0 2\n8 3 43.5 -99 1\n");
+    dataFile.close();
+    for (QMdiSubWindow* open : area->subWindowList())
+        open->showMinimized();
+    QMetaObject::invokeMethod(&window, "on_import");
+    QWidget* import = area->activeSubWindow()->widget();
+    nextFile = data;
+    import->findChild<QToolButton*>("tb_Open")->click();
+    import->findChild<QLineEdit*>("leImportMissingValue")->setText("-99");
+    import->findChild<QPushButton*>("pb_Import")->click();
+    area->activeSubWindow()->resize(760, 560);
+    save(&window, "import.png");
+    area->activeSubWindow()->close();
+
+    MSettings().setCommandLineToolParams({"--threads", "2", "$COMMANDS"});
+    QMetaObject::invokeMethod(&window, "on_settings");
+    save(&window, "settings.png");
+    area->activeSubWindow()->close();
 
     VAbout about;
     about.show();
