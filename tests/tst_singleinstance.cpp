@@ -1,4 +1,5 @@
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
 #include <QtTest>
@@ -40,7 +41,7 @@ private slots:
     void noInstanceRunning();
     void staleServerRemoved();
     void serverIsPrivateToTheUser();
-    void secondStartExitsAndFirstOpens();
+    void secondStartsHandOverAndExit();
     void startAfterKilledInstance();
 
 private:
@@ -157,26 +158,65 @@ QProcess* TestSingleInstance::startProgram(const QStringList& vArguments)
     return program;
 }
 
-void TestSingleInstance::secondStartExitsAndFirstOpens()
+// The running instance's diagnostics so far: each file it opens leaves one " ~ did_read ~ ".
+static QString logOf(QProcess* vProgram, QString* vLog)
 {
-    const QString file = writeFixture(dir,
+    *vLog += QString::fromUtf8(vProgram->readAllStandardError());
+    return *vLog;
+}
+
+void TestSingleInstance::secondStartsHandOverAndExit()
+{
+    const QString server = SingleInstance::serverPath("quarn-gui-application-server");
+    const QString first = writeFixture(dir, "first.imp", "DATA: ;\n");
+    const QString second = writeFixture(dir,
         QString::fromUtf8("m\xc3\xb6"
-                          "del.imp"),
+                          "del \xe6\x95\xb0.imp"),
         "DATA: ;\n");
-    QProcess* first = startProgram({});
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFileInfo::exists(SingleInstance::serverPath("quarn-gui-application-server")), 15000);
-    QProcess* second = startProgram({file, "ignored.imp"});
-    QVERIFY(second->waitForFinished(15000));
-    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second->exitCode(), 0);
-    QVERIFY(second->readAllStandardError().contains("Another Instance Running"));
+    const QString third = writeFixture(dir, "third.imp", "DATA: ;\n");
+    const QString fourth = writeFixture(dir, "fourth.imp", "DATA: ;\n");
+    QProcess* running = startProgram({first});
     QString log;
     QTRY_VERIFY_WITH_TIMEOUT(
-        (log += QString::fromUtf8(first->readAllStandardError())).contains(" ~ did_read ~ "),
-        15000);
-    QVERIFY(log.contains("New Connection"));
-    QCOMPARE(first->state(), QProcess::Running);
+        QFileInfo::exists(server) && logOf(running, &log).count(" ~ did_read ~ ") == 1, 15000);
+
+    // A second start with another file (a non-ASCII path) hands it over and ends at once.
+    QElapsedTimer timer;
+    timer.start();
+    QProcess* handing = startProgram({second, "ignored.imp"});
+    QVERIFY(handing->waitForFinished(15000));
+    QCOMPARE(handing->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(handing->exitCode(), 0);
+    QVERIFY(timer.elapsed() < 10000);
+    QVERIFY(handing->readAllStandardError().contains("Another Instance Running"));
+    QTRY_COMPARE_WITH_TIMEOUT(logOf(running, &log).count(" ~ did_read ~ "), 2, 15000);
+
+    // Without a file, or with blanks, a second start opens nothing.
+    for (const QStringList& arguments : {QStringList(), QStringList {"   "}}) {
+        QProcess* empty = startProgram(arguments);
+        QVERIFY(empty->waitForFinished(15000));
+        QCOMPARE(empty->exitCode(), 0);
+    }
+
+    // Garbage on the socket opens nothing and breaks nothing.
+    {
+        QLocalSocket garbage;
+        garbage.connectToServer(server);
+        QVERIFY(garbage.waitForConnected(5000));
+        garbage.write(QByteArray("\xff\xfe\x80 \xc3(\x01/not/a/file", 19));
+        QVERIFY(garbage.waitForBytesWritten(5000));
+    }
+
+    // Two second starts at once each deliver their own path.
+    QProcess* a = startProgram({third});
+    QProcess* b = startProgram({fourth});
+    QVERIFY(a->waitForFinished(15000) && b->waitForFinished(15000));
+    QCOMPARE(a->exitCode() + b->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(logOf(running, &log).count(" ~ did_read ~ "), 4, 15000);
+    QTest::qWait(300);
+    QCOMPARE(logOf(running, &log).count(" ~ did_read ~ "), 4);
+    QCOMPARE(log.count("New Connection"), 6);
+    QCOMPARE(running->state(), QProcess::Running);
 }
 
 void TestSingleInstance::startAfterKilledInstance()
@@ -191,8 +231,7 @@ void TestSingleInstance::startAfterKilledInstance()
     const QString file = writeFixture(dir, "after.imp", "DATA: ;\n");
     QProcess* next = startProgram({file});
     QString log;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (log += QString::fromUtf8(next->readAllStandardError())).contains(" ~ did_read ~ "), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(logOf(next, &log).contains(" ~ did_read ~ "), 15000);
     QVERIFY(log.contains("start listening"));
     QCOMPARE(next->state(), QProcess::Running);
 }

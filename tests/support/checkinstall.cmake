@@ -41,4 +41,22 @@ foreach(line "Exec=quarn-gui %f" "Icon=quarn-gui" "Type=Application")
         message(FATAL_ERROR "the menu entry lacks '${line}'")
     endif()
 endforeach()
+
+# Both files must pass the desktop's own checkers, hints included.
+find_program(DESKTOP_VALIDATE desktop-file-validate)
+find_program(XMLLINT xmllint)
+if(NOT DESKTOP_VALIDATE OR NOT XMLLINT)
+    message(FATAL_ERROR "desktop-file-validate and xmllint are needed (./check installs them)")
+endif()
+execute_process(COMMAND "${DESKTOP_VALIDATE}" "${prefix}/share/applications/quarn-gui.desktop"
+                RESULT_VARIABLE result OUTPUT_VARIABLE complaints ERROR_VARIABLE complaints)
+if(NOT result EQUAL 0 OR NOT complaints STREQUAL "")
+    message(FATAL_ERROR "the menu entry does not validate:\n${complaints}")
+endif()
+execute_process(COMMAND "${XMLLINT}" --noout "${prefix}/share/mime/packages/quarn-gui.xml"
+                RESULT_VARIABLE result ERROR_VARIABLE complaints)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the file type is not well-formed XML:\n${complaints}")
+endif()
+
 file(REMOVE_RECURSE "${root}")
