@@ -8,23 +8,6 @@
 #include "msettings.h"
 #include "processobjects.h"
 
-// Puts a stand-in default tool where the controller looks for it, beside this test program,
-// and removes it again.
-class DefaultTool
-{
-public:
-    explicit DefaultTool(bool vPresent)
-    {
-        QFile::remove(CSettings::defaultCommandLineToolName());
-        if (vPresent) {
-            QFile file(CSettings::defaultCommandLineToolName());
-            created = file.open(QIODevice::WriteOnly);
-        }
-    }
-    ~DefaultTool() { QFile::remove(CSettings::defaultCommandLineToolName()); }
-    bool created = false;
-};
-
 class TestCSettings : public QObject
 {
     Q_OBJECT

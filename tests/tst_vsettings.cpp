@@ -32,23 +32,6 @@
 
 namespace {
 
-// Puts a stand-in default tool where the controller looks for it, beside this test program,
-// and removes it again.
-class DefaultTool
-{
-public:
-    explicit DefaultTool(bool vPresent)
-    {
-        QFile::remove(CSettings::defaultCommandLineToolName());
-        if (vPresent) {
-            QFile file(CSettings::defaultCommandLineToolName());
-            created = file.open(QIODevice::WriteOnly);
-        }
-    }
-    ~DefaultTool() { QFile::remove(CSettings::defaultCommandLineToolName()); }
-    bool created = false;
-};
-
 template <class T> T* child(const QWidget* vScreen, const char* vName)
 {
     T* widget = vScreen->findChild<T*>(vName);

@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include "csettings.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -23,4 +25,18 @@ QByteArray readBytes(const QString& vPath)
 QString standInToolPath()
 {
     return QStringLiteral(QUARN_STANDIN_PATH);
+}
+
+DefaultTool::DefaultTool(bool vPresent)
+{
+    QFile::remove(CSettings::defaultCommandLineToolName());
+    if (vPresent) {
+        QFile file(CSettings::defaultCommandLineToolName());
+        created = file.open(QIODevice::WriteOnly);
+    }
+}
+
+DefaultTool::~DefaultTool()
+{
+    QFile::remove(CSettings::defaultCommandLineToolName());
 }

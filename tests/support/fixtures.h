@@ -13,3 +13,13 @@ QByteArray readBytes(const QString& vPath);
 
 // The stand-in command-line tool built with the tests (see tools/standin.cpp).
 QString standInToolPath();
+
+// Puts an empty file as the default command-line tool where the settings controller looks for
+// it, beside the running test program, and removes it again.
+class DefaultTool
+{
+public:
+    explicit DefaultTool(bool vPresent);
+    ~DefaultTool();
+    bool created = false;
+};
