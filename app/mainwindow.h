@@ -38,6 +38,7 @@ private slots:
     void on_actionImport_triggered();
     void on_open();
     void on_open(QString vImpFile);
+    void on_handOff(QString vImpFile);
     void on_saveAll();
     void on_actionNew_triggered();
     void on_actionOpen_triggered();
@@ -57,6 +58,10 @@ private slots:
 private:
     static Workspace* hostedWorkspace(const QMdiSubWindow* vSubWindow);
     Workspace* addWorkspace();
+    // The sub-window that already shows this command file, other than the one excepted.
+    QMdiSubWindow* windowShowing(const QString& vPath, const Workspace* vExcept = nullptr) const;
+    void activate(QMdiSubWindow* vSubWindow);
+    void bringToFront();
     // Shows a screen that exists at most once, building it and its sub-window on first use.
     template <class Screen> bool showOnce(QPointer<Screen>& vScreen);
     void setSubWindowStates(Qt::WindowState vState);

@@ -23,6 +23,9 @@ public:
 
     static int workspaceCount;
 
+    // The command file this window shows; empty while untitled.
+    QString filePath() const { return fileHandling.fileName; }
+
 signals:
     void did_open();
     void did_read();
@@ -91,6 +94,9 @@ private:
     ProcessHandling processHandling;
     FileHandling fileHandling;
     bool modified = false;
+    // A project made from imported data holds the user's names and choices until it is saved,
+    // whatever its undo history says.
+    bool unsavedImport = false;
 
     // Output of a fast tool is gathered briefly and added in slices of bounded size, so neither
     // a flood of small chunks nor one huge chunk keeps the window from answering the user.
