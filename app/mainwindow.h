@@ -24,6 +24,10 @@ public:
 
     bool isAnotherInstanceRunning();
 
+public slots:
+    // A file handed over by a second start of the program.
+    void on_handOff(QString vImpFile);
+
 signals:
     void do_new();
     void do_open(QString vImpFile);
@@ -38,7 +42,6 @@ private slots:
     void on_actionImport_triggered();
     void on_open();
     void on_open(QString vImpFile);
-    void on_handOff(QString vImpFile);
     void on_saveAll();
     void on_actionNew_triggered();
     void on_actionOpen_triggered();
