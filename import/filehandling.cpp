@@ -254,6 +254,17 @@ bool FileHandling::writeBytes(const QByteArray& vBytes, QString* vReason) const
 
 bool FileHandling::saveAs(const QString& vText)
 {
+    return askSaveName() && save(vText);
+}
+
+bool FileHandling::saveBytesAs(const QByteArray& vBytes)
+{
+    return askSaveName() && writeFile(vBytes);
+}
+
+// The save dialog; a chosen name becomes the current file.
+bool FileHandling::askSaveName()
+{
     QFileDialog dialog(nullptr, saveCaption, dialogStart(true), dialogFilter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The dialog adds the extension before it asks about replacing a file of that name.
@@ -269,7 +280,7 @@ bool FileHandling::saveAs(const QString& vText)
     rememberFolder(answer);
     valid = true;
     fileName = answer;
-    return save(vText);
+    return true;
 }
 
 bool FileHandling::checkSeparator()
