@@ -3,6 +3,7 @@
 
 #include "application.h"
 #include "csettings.h"
+#include "logging.h"
 #include "processobjects.h"
 #include "singleinstance.h"
 #include "vabout.h"
@@ -50,7 +51,7 @@ bool MainWindow::isAnotherInstanceRunning()
     const QString file = Application::fileArgument(QCoreApplication::arguments());
     singleInstance = new SingleInstance(this);
     if (singleInstance->sendToRunningInstance(serverName, {file})) {
-        qDebug() << "Another Instance Running";
+        qCDebug(lcQuarn) << "Another Instance Running";
         return true;
     }
     singleInstance->startListening(serverName);
@@ -101,9 +102,9 @@ void MainWindow::on_import(QString vDataFileName, QString vDataHeaders, QString 
 
 void MainWindow::on_actionImport_triggered()
 {
-    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    qCDebug(lcQuarn) << "Workspaces" << Workspace::workspaceCount;
     on_import();
-    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    qCDebug(lcQuarn) << "Workspaces" << Workspace::workspaceCount;
 }
 
 void MainWindow::on_open(QString vImpFile)
@@ -136,16 +137,16 @@ void MainWindow::on_saveAll()
 
 void MainWindow::on_actionNew_triggered()
 {
-    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    qCDebug(lcQuarn) << "Workspaces" << Workspace::workspaceCount;
     on_new();
-    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    qCDebug(lcQuarn) << "Workspaces" << Workspace::workspaceCount;
 }
 
 void MainWindow::on_actionOpen_triggered()
 {
-    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    qCDebug(lcQuarn) << "Workspaces" << Workspace::workspaceCount;
     on_open();
-    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    qCDebug(lcQuarn) << "Workspaces" << Workspace::workspaceCount;
 }
 
 void MainWindow::on_actionSave_All_triggered()

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "cerror.h"
+#include "logging.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool FileHandling::setFile(const QString& vFileName)
     }
     fileName = vFileName;
     emit did_open();
-    qDebug() << " ~ did_open ~ ";
+    qCDebug(lcQuarn) << " ~ did_open ~ ";
     return true;
 }
 
@@ -87,7 +88,7 @@ bool FileHandling::read()
     setContent(decodeText(file.readAll()));
     file.close();
     emit did_read();
-    qDebug() << " ~ did_read ~ ";
+    qCDebug(lcQuarn) << " ~ did_read ~ ";
     return true;
 }
 
@@ -129,7 +130,7 @@ bool FileHandling::save(const QString& vText)
         return false;
     setContent(vText);
     emit did_save();
-    qDebug() << " ~ did_save ~ ";
+    qCDebug(lcQuarn) << " ~ did_save ~ ";
     return true;
 }
 
@@ -241,7 +242,7 @@ bool FileHandling::removeFirstLine()
         return false;
     setContent(contentLines.mid(1).join(lineSeparator));
     emit did_save();
-    qDebug() << " ~ did_save ~ ";
+    qCDebug(lcQuarn) << " ~ did_save ~ ";
     return true;
 }
 

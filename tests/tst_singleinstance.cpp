@@ -43,9 +43,11 @@ private slots:
     void serverIsPrivateToTheUser();
     void secondStartsHandOverAndExit();
     void startAfterKilledInstance();
+    void firstStartIsQuiet();
 
 private:
-    QProcess* startProgram(const QStringList& vArguments);
+    // With vDiagnostics the program writes its debug lines, which the hand-off tests follow.
+    QProcess* startProgram(const QStringList& vArguments, bool vDiagnostics = true);
     const QString name = "quarn-gui-test-server";
     QTemporaryDir dir;
     QList<QProcess*> programs;
@@ -150,10 +152,15 @@ void TestSingleInstance::serverIsPrivateToTheUser()
         QFile::Permissions());
 }
 
-QProcess* TestSingleInstance::startProgram(const QStringList& vArguments)
+QProcess* TestSingleInstance::startProgram(const QStringList& vArguments, bool vDiagnostics)
 {
     auto* program = new QProcess;
     programs << program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_LOGGING_RULES");
+    if (vDiagnostics)
+        environment.insert("QT_LOGGING_RULES", "quarn.debug=true");
+    program->setProcessEnvironment(environment);
     program->start(QUARN_GUI_PATH, vArguments);
     return program;
 }
@@ -234,6 +241,22 @@ void TestSingleInstance::startAfterKilledInstance()
     QTRY_VERIFY_WITH_TIMEOUT(logOf(next, &log).contains(" ~ did_read ~ "), 15000);
     QVERIFY(log.contains("start listening"));
     QCOMPARE(next->state(), QProcess::Running);
+}
+
+// A first start, where no instance answers yet, writes none of its diagnostics to the terminal.
+void TestSingleInstance::firstStartIsQuiet()
+{
+    const QString server = SingleInstance::serverPath("quarn-gui-application-server");
+    QLocalServer::removeServer(server);
+    const QString file = writeFixture(dir, "quiet.imp", "DATA: ;\n");
+    QProcess* program = startProgram({file}, false);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(server), 15000);
+    // The server is up, so the failed connection to an earlier instance is behind it.
+    program->terminate();
+    QVERIFY(program->waitForFinished(15000));
+    const QString log = QString::fromUtf8(program->readAllStandardError());
+    for (const char* line : {"Invalid name", "start listening", "Conecting", "did_"})
+        QVERIFY2(!log.contains(line), qPrintable(log));
 }
 
 QTEST_MAIN(TestSingleInstance)

@@ -2,6 +2,7 @@
 #include "ui_workspace.h"
 
 #include "csettings.h"
+#include "logging.h"
 #include "processobjects.h"
 #include "text.h"
 
@@ -127,7 +128,7 @@ void Workspace::documentWasModified()
     // Re-highlighting also reports a text change; only the document's own flag means an edit.
     const bool documentModified = ui->te_SyntaxEditor->document()->isModified();
     if (documentModified)
-        qDebug() << "Modified" << fileHandling.fileName;
+        qCDebug(lcQuarn) << "Modified" << fileHandling.fileName;
     setModifiedState(documentModified);
 }
 
@@ -394,7 +395,7 @@ void Workspace::on_actionStop_triggered()
 
 void Workspace::processStarted()
 {
-    qDebug() << "Started";
+    qCDebug(lcQuarn) << "Started";
     ui->actionRun->setEnabled(false);
     ui->actionStop->setEnabled(true);
 }
@@ -403,7 +404,7 @@ void Workspace::processFinished(int exitCode)
 {
     ui->actionRun->setEnabled(true);
     ui->actionStop->setEnabled(false);
-    qDebug().nospace() << "Finished(" << exitCode << ")";
+    qCDebug(lcQuarn).nospace() << "Finished(" << exitCode << ")";
 }
 
 void Workspace::processErrorOccured(QProcess::ProcessError)
