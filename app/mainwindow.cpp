@@ -2,21 +2,31 @@
 #include "ui_mainwindow.h"
 
 #include "application.h"
+#include "backupkeeper.h"
 #include "csettings.h"
+#include "drestorebackups.h"
 #include "logging.h"
 #include "processobjects.h"
+#include "recentfiles.h"
 #include "singleinstance.h"
 #include "vabout.h"
 #include "vimport.h"
 #include "vsettings.h"
+#include "windowgeometry.h"
 #include "workspace.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QMimeDatabase>
 #include <QUrl>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
@@ -25,7 +35,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(
         ui->actionClose_All, &QAction::triggered, ui->centralWidget, &QMdiArea::closeAllSubWindows);
     connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
-    connect(ui->actionFull_Screen, &QAction::triggered, this, &QWidget::showFullScreen);
+    connect(ui->actionFull_Screen, &QAction::triggered, this, &MainWindow::toggleFullScreen);
     connect(ui->actionMaximize, &QAction::triggered, this, &QWidget::showMaximized);
     connect(ui->actionMinimize, &QAction::triggered, this, &QWidget::showMinimized);
 
@@ -38,6 +48,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     ui->actionAbout->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Exclam));
     ui->actionHelp->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Question));
+    // The standard Quit key beside the two-stroke one.
+    ui->actionQuit->setShortcuts({ui->actionQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+
+    recentFiles = new RecentFiles(ui->menuRecentFiles, this);
+    connect(recentFiles, &RecentFiles::do_open, this, qOverload<QString>(&MainWindow::on_open));
+    backupKeeper = new BackupKeeper(this);
+    backupKeeper->setInterval(cSettings.backupInterval(BackupKeeper::defaultInterval));
+    setAcceptDrops(true);
+    WindowGeometry::restore(this);
 }
 
 MainWindow::~MainWindow()
@@ -64,7 +83,82 @@ Workspace* MainWindow::addWorkspace()
 {
     auto* workspace = new Workspace;
     ui->centralWidget->addSubWindow(workspace);
+    auto remember = [this, workspace] { recentFiles->add(workspace->fileName()); };
+    connect(workspace, &Workspace::did_read, recentFiles, remember);
+    connect(workspace, &Workspace::did_save, recentFiles, remember);
+    backupKeeper->watch(workspace);
     return workspace;
+}
+
+void MainWindow::restoreBackups()
+{
+    const QList<BackupKeeper::Backup> found = BackupKeeper::leftBehind();
+    if (found.isEmpty())
+        return;
+    DRestoreBackups dialog(found, this);
+    dialog.exec();
+    const QList<int> chosen = dialog.chosen();
+    for (int row = 0; row < found.size(); ++row) {
+        const BackupKeeper::Backup& backup = found.at(row);
+        if (chosen.contains(row)) {
+            Workspace* workspace = addWorkspace();
+            workspace->restore(backup.originalName, backup.text);
+            // The old backup goes only once the restored window has one of its own.
+            if (!backupKeeper->backUp(workspace))
+                continue;
+        }
+        QFile::remove(backup.path);
+    }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            event->acceptProposedAction();
+            return;
+        }
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    openDropped(files);
+}
+
+void MainWindow::openDropped(const QStringList& vFiles)
+{
+    static const QStringList dataSuffixes {"dat", "csv", "data"};
+    QString dataFile;
+    for (const QString& file : vFiles) {
+        if (!QFileInfo(file).isFile())
+            continue;
+        if (dataSuffixes.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive)) {
+            if (dataFile.isEmpty())
+                dataFile = file;
+        } else if (QFileInfo(file).suffix() == "imp"
+            || QMimeDatabase().mimeTypeForFile(file).inherits("text/plain")) {
+            on_open(file);
+        }
+    }
+    // The Import Data screen holds one data file at a time: the first one dropped.
+    if (!dataFile.isEmpty()) {
+        on_import();
+        importScreen->openFile(dataFile);
+    }
+}
+
+void MainWindow::toggleFullScreen()
+{
+    // Leaving full screen returns to the state before it, maximized included.
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
 }
 
 void MainWindow::on_new()
@@ -185,9 +279,9 @@ void MainWindow::on_help()
 {
     const QString manual = "QuarnUserManual.pdf";
     const QString path = QCoreApplication::applicationDirPath() + "/resources/" + manual;
+    // The full path, so the user can tell a missing manual from a missing viewer.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        QMessageBox::warning(
-            this, windowTitle(), tr("Help file '%1' cannot be opened").arg(manual));
+        QMessageBox::warning(this, windowTitle(), tr("Help file '%1' cannot be opened").arg(path));
 }
 
 void MainWindow::on_actionHelp_triggered()
@@ -239,5 +333,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    WindowGeometry::save(this);
     event->accept();
 }

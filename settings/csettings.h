@@ -60,6 +60,16 @@ public:
     void setMissingAsDefault(bool vMissingAsDefault);
     void setImportEditable(bool vEditable);
 
+    // Read and written at once, never cached: only the main window uses them.
+    QByteArray mainWindowGeometry() const;
+    void setMainWindowGeometry(const QByteArray& vGeometry);
+    QByteArray mainWindowState() const;
+    void setMainWindowState(const QByteArray& vState);
+    QStringList recentFiles() const;
+    void setRecentFiles(const QStringList& vFiles);
+    int backupInterval(int vDefault) const; // ms
+    void setBackupInterval(int vMilliseconds);
+
     static QString defaultCommandLineToolName();
     bool commandLineToolExists() const;
     static bool defaultCommandLineToolExists();

@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -31,6 +32,7 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
     connect(ui->actionZoomOut, &QAction::triggered, ui->te_SyntaxEditor,
         [this] { ui->te_SyntaxEditor->zoomOut(); });
     connectPanes();
+    connectEditActions();
 
     ui->menubar->setNativeMenuBar(false);
     ui->actionOutput->setChecked(false);
@@ -93,6 +95,18 @@ void Workspace::connectPanes()
     connect(&outputFlush, &QTimer::timeout, this, &Workspace::flushPendingOutput);
 }
 
+void Workspace::connectEditActions()
+{
+    // Undo, Redo, Cut and Copy are offered only when they would do something.
+    for (QAction* action : {ui->actionUndo, ui->actionRedo, ui->actionCut, ui->actionCopy})
+        action->setEnabled(false);
+    QTextEdit* editor = ui->te_SyntaxEditor;
+    connect(editor, &QTextEdit::undoAvailable, ui->actionUndo, &QAction::setEnabled);
+    connect(editor, &QTextEdit::redoAvailable, ui->actionRedo, &QAction::setEnabled);
+    connect(editor, &QTextEdit::copyAvailable, ui->actionCut, &QAction::setEnabled);
+    connect(editor, &QTextEdit::copyAvailable, ui->actionCopy, &QAction::setEnabled);
+}
+
 bool Workspace::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Close) {
@@ -114,6 +128,23 @@ void Workspace::setModifiedState(bool vModified)
     setWindowTitle(vModified ? "*" + name : name);
     ui->actionSaveAs->setEnabled(!path.isEmpty());
     ui->actionSave->setEnabled(vModified);
+    emit did_changeModified(vModified);
+}
+
+QString Workspace::editorText() const
+{
+    return ui->te_SyntaxEditor->toPlainText();
+}
+
+void Workspace::restore(QString vFileName, QString vText)
+{
+    fileHandling.clear();
+    fileHandling.fileName = vFileName;
+    fileHandling.valid = !vFileName.isEmpty() && QFileInfo::exists(vFileName);
+    setEditorText(vText);
+    unsavedOrigin = true;
+    setModifiedState(true);
+    show();
 }
 
 void Workspace::setEditorText(QString vText)
@@ -129,7 +160,7 @@ void Workspace::documentWasModified()
     const bool documentModified = ui->te_SyntaxEditor->document()->isModified();
     if (documentModified)
         qCDebug(lcQuarn) << "Modified" << fileHandling.fileName;
-    setModifiedState(documentModified);
+    setModifiedState(documentModified || unsavedOrigin);
 }
 
 bool Workspace::saveCancelled(bool vAllowDiscard)
@@ -153,8 +184,10 @@ bool Workspace::saveDocument(bool vSaveAs)
     const bool saved = vSaveAs || fileHandling.fileName.trimmed().isEmpty()
         ? fileHandling.saveAs(text)
         : fileHandling.save(text);
-    if (saved)
+    if (saved) {
+        unsavedOrigin = false;
         setModifiedState(false);
+    }
     return saved;
 }
 
@@ -183,6 +216,7 @@ bool Workspace::on_open(QString vImpFile)
         fileHandling.valid = previousValid;
         return false;
     }
+    unsavedOrigin = false;
     setEditorText(fileHandling.content());
     setModifiedState(false);
     show();
@@ -229,6 +263,7 @@ void Workspace::newProject(QString vDataFileName, QString vDataHeaders, QString 
     fillCommand(text, cSettings.missingCommand(), vMissingValue);
     fillCommand(text, cSettings.dataCommand(), vDataFileName);
     fillCommand(text, cSettings.variablesCommand(), vDataHeaders);
+    unsavedOrigin = false;
     setEditorText(text);
     setModifiedState(false);
     show();

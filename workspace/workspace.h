@@ -23,10 +23,18 @@ public:
 
     static int workspaceCount;
 
+    // What the crash backups and the recent-file list read.
+    QString fileName() const { return fileHandling.fileName; }
+    QString editorText() const;
+    bool isModified() const { return modified; }
+    // Shows work restored from a crash backup: unsaved until saved, whatever the undo stack says.
+    void restore(QString vFileName, QString vText);
+
 signals:
     void did_open();
     void did_read();
     void did_save();
+    void did_changeModified(bool vModified);
 
 public slots:
     void on_new();
@@ -83,6 +91,7 @@ private:
     void newProject(QString vDataFileName, QString vDataHeaders, QString vMissingValue);
     void cleanOutputBeforeRun();
     void connectPanes();
+    void connectEditActions();
     void flushPendingOutput();
 
     Ui::Workspace* ui;
@@ -91,6 +100,7 @@ private:
     ProcessHandling processHandling;
     FileHandling fileHandling;
     bool modified = false;
+    bool unsavedOrigin = false; // the text came from a backup, not from the file
 
     // Output of a fast tool is gathered briefly and added in slices of bounded size, so neither
     // a flood of small chunks nor one huge chunk keeps the window from answering the user.
