@@ -98,17 +98,21 @@ void MainWindow::restoreBackups()
     DRestoreBackups dialog(found, this);
     dialog.exec();
     const QList<int> chosen = dialog.chosen();
+    Workspace* restored = nullptr;
     for (int row = 0; row < found.size(); ++row) {
         const BackupKeeper::Backup& backup = found.at(row);
         if (chosen.contains(row)) {
-            Workspace* workspace = addWorkspace();
-            workspace->restore(backup.originalName, backup.text);
+            restored = addWorkspace();
+            restored->restore(backup.originalName, backup.text);
             // The old backup goes only once the restored window has one of its own.
-            if (!backupKeeper->backUp(workspace))
+            if (!backupKeeper->backUp(restored))
                 continue;
         }
         QFile::remove(backup.path);
     }
+    if (restored)
+        ui->centralWidget->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow*>(restored->parentWidget()));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
