@@ -165,7 +165,13 @@ QProcess* TestSingleInstance::startProgram(const QStringList& vArguments, bool v
     return program;
 }
 
-// The running instance's diagnostics so far: each file it opens leaves one " ~ did_read ~ ".
+// The files the running instance opened, newest first: it lists them under Open Recent.
+static QStringList opened()
+{
+    return QSettings().value("RecentFiles/Files").toStringList();
+}
+
+// The running instance's diagnostics so far.
 static QString logOf(QProcess* vProgram, QString* vLog)
 {
     *vLog += QString::fromUtf8(vProgram->readAllStandardError());
@@ -184,8 +190,7 @@ void TestSingleInstance::secondStartsHandOverAndExit()
     const QString fourth = writeFixture(dir, "fourth.imp", "DATA: ;\n");
     QProcess* running = startProgram({first});
     QString log;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFileInfo::exists(server) && logOf(running, &log).count(" ~ did_read ~ ") == 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(server) && opened() == QStringList {first}, 15000);
 
     // A second start with another file (a non-ASCII path) hands it over and ends at once.
     QElapsedTimer timer;
@@ -196,7 +201,7 @@ void TestSingleInstance::secondStartsHandOverAndExit()
     QCOMPARE(handing->exitCode(), 0);
     QVERIFY(timer.elapsed() < 10000);
     QVERIFY(handing->readAllStandardError().contains("Another Instance Running"));
-    QTRY_COMPARE_WITH_TIMEOUT(logOf(running, &log).count(" ~ did_read ~ "), 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(opened(), (QStringList {second, first}), 15000);
 
     // Without a file, or with blanks, a second start opens nothing.
     for (const QStringList& arguments : {QStringList(), QStringList {"   "}}) {
@@ -219,10 +224,11 @@ void TestSingleInstance::secondStartsHandOverAndExit()
     QProcess* b = startProgram({fourth});
     QVERIFY(a->waitForFinished(15000) && b->waitForFinished(15000));
     QCOMPARE(a->exitCode() + b->exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(logOf(running, &log).count(" ~ did_read ~ "), 4, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 4, 15000);
     QTest::qWait(300);
-    QCOMPARE(logOf(running, &log).count(" ~ did_read ~ "), 4);
-    QCOMPARE(log.count("New Connection"), 6);
+    QCOMPARE(opened().size(), 4);
+    QVERIFY(opened().contains(third) && opened().contains(fourth));
+    QCOMPARE(logOf(running, &log).count("New Connection"), 6);
     QCOMPARE(running->state(), QProcess::Running);
 }
 
@@ -238,7 +244,8 @@ void TestSingleInstance::startAfterKilledInstance()
     const QString file = writeFixture(dir, "after.imp", "DATA: ;\n");
     QProcess* next = startProgram({file});
     QString log;
-    QTRY_VERIFY_WITH_TIMEOUT(logOf(next, &log).contains(" ~ did_read ~ "), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(opened().contains(file), 15000);
+    logOf(next, &log);
     QVERIFY(log.contains("start listening"));
     QCOMPARE(next->state(), QProcess::Running);
 }
