@@ -27,6 +27,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QTextEdit>
 #include <QUrl>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
@@ -87,7 +88,30 @@ Workspace* MainWindow::addWorkspace()
     connect(workspace, &Workspace::did_read, recentFiles, remember);
     connect(workspace, &Workspace::did_save, recentFiles, remember);
     backupKeeper->watch(workspace);
+    // Files dropped on the editor open as files here, instead of going in as their paths.
+    if (auto* editor = workspace->findChild<QTextEdit*>("te_SyntaxEditor"))
+        editor->viewport()->installEventFilter(this);
     return workspace;
+}
+
+static bool carriesFiles(const QMimeData* vMime)
+{
+    for (const QUrl& url : vMime->urls())
+        if (url.isLocalFile())
+            return true;
+    return false;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)
+        && carriesFiles(static_cast<QDropEvent*>(event)->mimeData())) {
+        // Ignored here, the event goes on to the parents, the main window among them.
+        event->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::restoreBackups()
@@ -117,12 +141,8 @@ void MainWindow::restoreBackups()
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile()) {
-            event->acceptProposedAction();
-            return;
-        }
-    }
+    if (carriesFiles(event->mimeData()))
+        event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event)

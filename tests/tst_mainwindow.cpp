@@ -52,6 +52,7 @@ private slots:
     void recentFileVanished();
     void drops_data();
     void drops();
+    void dropOnEditorOpensTheFile();
 
 private:
     static QMdiArea* area(MainWindow& vWindow)
@@ -506,6 +507,34 @@ void TestMainWindow::drops()
         QCOMPARE(screen->findChild<QLineEdit*>("le_FileName")->text(), dir.filePath(imported));
         QVERIFY(!screen->findChild<QPlainTextEdit*>("te_FileContent")->toPlainText().isEmpty());
     }
+    QVERIFY(window.close());
+}
+
+// A file dropped on a project's editor opens, rather than going into the text as its path.
+void TestMainWindow::dropOnEditorOpensTheFile()
+{
+    QTemporaryDir dir;
+    const QString open = writeFixture(dir, "open.imp", "DATA: ;\n");
+    const QString dropped = writeFixture(dir, "dropped.imp", "NIMPS: 5;\n");
+    MainWindow window;
+    window.show();
+    emit window.do_open(open);
+    auto* editor = window.findChild<Workspace*>()->findChild<QTextEdit*>("te_SyntaxEditor");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dropped)});
+    mime.setText(QUrl::fromLocalFile(dropped).toString()); // as file managers do
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &drop);
+
+    QCOMPARE(editor->toPlainText(), QString("DATA: ;\n"));
+    QStringList titles;
+    for (Workspace* project : window.findChildren<Workspace*>())
+        titles << project->windowTitle();
+    titles.sort();
+    QCOMPARE(titles, (QStringList {dropped, open}));
     QVERIFY(window.close());
 }
 
