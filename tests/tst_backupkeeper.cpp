@@ -76,6 +76,7 @@ private slots:
     void backupBeforeRun();
     void restoreOffered_data();
     void restoreOffered();
+    void restoredWorkSavedWhereItWas();
     void survivesKilledProcess();
 
 private:
@@ -291,6 +292,20 @@ void TestBackupKeeper::restoreOffered()
     for (int i = 0; i < expected.size(); ++i)
         watcher.answerMessageBox(QMessageBox::Discard);
     QVERIFY(window.close());
+}
+
+// The file may have gone since the crash: Save still writes the work to its path.
+void TestBackupKeeper::restoredWorkSavedWhereItWas()
+{
+    const QString gone = dir.filePath("gone since.imp");
+    Workspace project;
+    project.restore(gone, "NIMPS: 5;\n");
+    QCOMPARE(project.windowTitle(), "*" + gone);
+    project.findChild<QAction*>("actionSave")->trigger();
+    QCOMPARE(readBytes(gone), QByteArray("NIMPS: 5;\n"));
+    QCOMPARE(project.windowTitle(), gone);
+    QVERIFY(!project.isModified());
+    project.close();
 }
 
 // A real program with unsaved edits is killed; the next start offers the work back.

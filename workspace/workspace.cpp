@@ -10,7 +10,6 @@
 
 #include <QCloseEvent>
 #include <QDebug>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -147,7 +146,8 @@ void Workspace::restore(QString vFileName, QString vText)
 {
     fileHandling.clear();
     fileHandling.fileName = vFileName;
-    fileHandling.valid = !vFileName.isEmpty() && QFileInfo::exists(vFileName);
+    // Saving writes to the original path even when the file has gone since.
+    fileHandling.valid = !vFileName.isEmpty();
     setEditorText(vText);
     unsavedOrigin = true;
     setModifiedState(true);
