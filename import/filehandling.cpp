@@ -22,6 +22,7 @@
 #include "cerror.h"
 #include "csettings.h"
 #include "processobjects.h"
+#include "logging.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ bool FileHandling::setFile(const QString& vFileName)
     }
     fileName = vFileName;
     emit did_open();
-    qDebug() << " ~ did_open ~ ";
+    qCDebug(lcQuarn) << " ~ did_open ~ ";
     return true;
 }
 
@@ -113,7 +114,7 @@ bool FileHandling::read()
         return false;
     }
     emit did_read();
-    qDebug() << " ~ did_read ~ ";
+    qCDebug(lcQuarn) << " ~ did_read ~ ";
     return true;
 }
 
@@ -214,7 +215,7 @@ bool FileHandling::save(const QString& vText)
         return false;
     setContent(vText);
     emit did_save();
-    qDebug() << " ~ did_save ~ ";
+    qCDebug(lcQuarn) << " ~ did_save ~ ";
     return true;
 }
 
@@ -351,7 +352,7 @@ bool FileHandling::removeFirstLine()
         return false;
     setContent(contentLines.mid(1).join(lineSeparator));
     emit did_save();
-    qDebug() << " ~ did_save ~ ";
+    qCDebug(lcQuarn) << " ~ did_save ~ ";
     return true;
 }
 
