@@ -94,6 +94,18 @@ Workspace* MainWindow::addWorkspace()
     // Files dropped on the editor open as files here, instead of going in as their paths.
     if (auto* editor = workspace->findChild<QTextEdit*>("te_SyntaxEditor"))
         editor->viewport()->installEventFilter(this);
+    // A window's own File › Open may choose a file another window shows; once that open is
+    // done, the window that just read it gives way. Its previous text was saved or discarded
+    // before the open, so nothing of the user's goes with it.
+    connect(
+        workspace, &Workspace::did_read, workspace,
+        [this, workspace] {
+            if (QMdiSubWindow* showing = windowShowing(workspace->fileName(), workspace)) {
+                workspace->close();
+                activate(showing);
+            }
+        },
+        Qt::QueuedConnection);
     return workspace;
 }
 
@@ -243,16 +255,10 @@ void MainWindow::on_open(QString vImpFile)
 
 void MainWindow::on_open()
 {
+    // A file another window shows is known only once chosen: the new window then gives way.
     Workspace* workspace = addWorkspace();
-    if (!workspace->on_open(QString())) {
+    if (!workspace->on_open(QString()))
         workspace->close();
-        return;
-    }
-    // Known only once chosen; the fresh copy holds nothing of the user's yet.
-    if (QMdiSubWindow* showing = windowShowing(workspace->fileName(), workspace)) {
-        workspace->close();
-        activate(showing);
-    }
 }
 
 // A second start: the user asked for this program, so it comes to the front, file or not.

@@ -97,17 +97,17 @@ bool FileHandling::read()
     if (!isValid(true))
         return false;
     readError.clear();
-    QByteArray bytes;
-    bool ok = readBytes(&bytes);
-    if (ok) {
-        // The size limit keeps this far from the memory's end; should it come anyway, the file
-        // is refused rather than the program ended with every unsaved project in it.
-        try {
+    bool ok = false;
+    // The size limit keeps this far from the memory's end; should it come anyway, the file is
+    // refused rather than the program ended with every unsaved project in it.
+    try {
+        QByteArray bytes;
+        ok = readBytes(&bytes);
+        if (ok)
             setContent(decodeText(std::move(bytes)));
-        } catch (const std::bad_alloc&) {
-            readError = tr("There is not enough memory to read it.");
-            ok = false;
-        }
+    } catch (const std::bad_alloc&) {
+        readError = tr("There is not enough memory to read it.");
+        ok = false;
     }
     if (!ok) {
         contentLines.clear();
@@ -161,8 +161,15 @@ bool FileHandling::readBytes(QByteArray* vBytes)
         readError = tooLarge(size);
         return false;
     }
-    // One byte more than allowed shows a file that grew since it was measured.
-    *vBytes = file.read(sizeLimit + 1);
+    // Read on past the measured size: the file may have grown since, and a file that says it
+    // is empty (as those under /proc do) may still hold text.
+    *vBytes = file.read(size + 1);
+    while (vBytes->size() <= sizeLimit) {
+        const QByteArray more = file.read(qMin<qint64>(1 << 20, sizeLimit + 1 - vBytes->size()));
+        if (more.isEmpty())
+            break;
+        vBytes->append(more);
+    }
     if (vBytes->size() > sizeLimit) {
         vBytes->clear();
         readError = tooLarge(sizeLimit + 1);

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QScreen>
@@ -359,18 +360,23 @@ void TestMainWindow::alreadyOpenFileActivatesItsWindow()
     QVERIFY(area(window)->activeSubWindow() != first);
 
     ModalWatcher watcher;
+    QPointer<QMdiSubWindow> second = area(window)->activeSubWindow();
     if (route == "dialog") {
         watcher.answerFileDialog(path);
         window.findChild<QAction*>("actionOpen")->trigger();
+    } else if (route == "own open") {
+        watcher.answerFileDialog(path);
+        second->widget()->findChild<QAction*>("actionOpen")->trigger();
     } else if (route == "handOff") {
         window.on_handOff(path);
     } else {
         emit window.do_open(path);
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-    QCOMPARE(area(window)->subWindowList().size(), 2);
+    // The window that read the file again gives way once its open is done.
+    const int windows = route == "own open" ? 1 : 2;
+    QTRY_COMPARE(area(window)->subWindowList().size(), windows);
     QCOMPARE(area(window)->activeSubWindow(), first);
+    QCOMPARE(second.isNull(), route == "own open");
     QVERIFY(!first->isMinimized());
     // The window keeps the user's unsaved edit: nothing was read over it.
     QCOMPARE(first->widget()->windowTitle(), "*" + model);
