@@ -297,6 +297,9 @@ void MainWindow::activate(QMdiSubWindow* vSubWindow)
         vSubWindow->showNormal();
     ui->centralWidget->setActiveSubWindow(vSubWindow);
     vSubWindow->widget()->setFocus(Qt::OtherFocusReason);
+    // Opened again, if only by coming to the front: the newest in the recent list.
+    if (Workspace* workspace = hostedWorkspace(vSubWindow))
+        recentFiles->add(workspace->fileName());
 }
 
 void MainWindow::on_saveAll()
