@@ -32,10 +32,8 @@ QString withoutComment(const QString& vText, const QString& vMarker)
 } // namespace
 
 KeywordCompleter::KeywordCompleter(QTextEdit* vEditor)
-    : QObject(vEditor)
-    , editor(vEditor)
-    , keywords(new QStringListModel(this))
-    , popupCompleter(new QCompleter(keywords, this))
+    : QObject(vEditor), editor(vEditor), keywords(new QStringListModel(this)),
+      popupCompleter(new QCompleter(keywords, this))
 {
     popupCompleter->setWidget(editor);
     popupCompleter->setCompletionMode(QCompleter::PopupCompletion);

@@ -115,7 +115,7 @@ void WLineNumberGutter::paintEvent(QPaintEvent* event)
         const bool current = block.blockNumber() == currentLine;
         painter.setFont(current ? currentLineFont(font()) : font());
         painter.setPen(current ? colours.color(QPalette::Text) : QColor(Qt::gray));
-        painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter,
-            QString::number(block.blockNumber() + 1));
+        painter.drawText(
+            row, Qt::AlignRight | Qt::AlignVCenter, QString::number(block.blockNumber() + 1));
     }
 }

@@ -2,10 +2,10 @@
 #include "ui_wtextfinder.h"
 
 #include <QPalette>
-#include <algorithm>
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 WTextFinder::WTextFinder(QWidget* parent) : QWidget(parent), ui(new Ui::WTextFinder)
 {

@@ -63,22 +63,19 @@ void TestCommentToggler::toggle_data()
         << "#"
         << "[DATA: a.dat;\n]NIMPS: 5;"
         << "[# DATA: a.dat;]\nNIMPS: 5;" << true;
-    QTest::newRow("backward selection")
-        << "#"
-        << "DATA: a.dat;\nNIMPS]: 5;\nSEED: [1;"
-        << "DATA: a.dat;\n[# NIMPS: 5;\n# SEED: 1;]" << true;
+    QTest::newRow("backward selection") << "#"
+                                        << "DATA: a.dat;\nNIMPS]: 5;\nSEED: [1;"
+                                        << "DATA: a.dat;\n[# NIMPS: 5;\n# SEED: 1;]" << true;
     QTest::newRow("all commented: uncommented, with or without the blank")
         << "#"
         << "[# DATA: a.dat;\n#NIMPS: 5;]"
         << "[DATA: a.dat;\nNIMPS: 5;]" << false;
-    QTest::newRow("indented comment keeps its indent")
-        << "#"
-        << "  # DATA: a.dat;|"
-        << "  DATA: a.dat;|" << false;
-    QTest::newRow("mixed lines are all commented")
-        << "#"
-        << "[# DATA: a.dat;\nNIMPS: 5;]"
-        << "[# # DATA: a.dat;\n# NIMPS: 5;]" << true;
+    QTest::newRow("indented comment keeps its indent") << "#"
+                                                       << "  # DATA: a.dat;|"
+                                                       << "  DATA: a.dat;|" << false;
+    QTest::newRow("mixed lines are all commented") << "#"
+                                                   << "[# DATA: a.dat;\nNIMPS: 5;]"
+                                                   << "[# # DATA: a.dat;\n# NIMPS: 5;]" << true;
     QTest::newRow("blank lines between stay blank")
         << "#"
         << "[DATA: a.dat;\n\n  \nNIMPS: 5;]"
