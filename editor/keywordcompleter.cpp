@@ -126,11 +126,23 @@ bool KeywordCompleter::atCommandStart() const
 void KeywordCompleter::contentsChanged(int vPosition, int vRemoved, int vAdded)
 {
     Q_UNUSED(vPosition)
-    QAbstractItemView* popup = popupCompleter->popup();
     // Recolouring changes formats only and reports as many characters added as removed.
     if (vAdded == vRemoved)
         return;
-    if (!typing) {
+    // The document is still in the middle of its change here: showing a window now could make
+    // the editor paint a half-made layout, so the popup follows once the change is done.
+    const bool scheduled = pending != Pending::Nothing;
+    pending = !typing ? Pending::Close : vAdded > 0 ? Pending::Open : Pending::Narrow;
+    if (!scheduled)
+        QMetaObject::invokeMethod(this, &KeywordCompleter::followTyping, Qt::QueuedConnection);
+}
+
+void KeywordCompleter::followTyping()
+{
+    const Pending what = pending;
+    pending = Pending::Nothing;
+    QAbstractItemView* popup = popupCompleter->popup();
+    if (what == Pending::Close) {
         popup->hide();
         return;
     }
@@ -140,7 +152,7 @@ void KeywordCompleter::contentsChanged(int vPosition, int vRemoved, int vAdded)
             popup->hide();
         return;
     }
-    if (vAdded > 0 && prefix.size() >= typedLettersBeforePopup && atCommandStart())
+    if (what == Pending::Open && prefix.size() >= typedLettersBeforePopup && atCommandStart())
         showPopup(prefix);
 }
 

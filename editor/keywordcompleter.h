@@ -31,6 +31,7 @@ protected:
 private slots:
     void loadKeywords();
     void contentsChanged(int vPosition, int vRemoved, int vAdded);
+    void followTyping();
     void insertCommand(const QString& vName);
 
 private:
@@ -43,4 +44,6 @@ private:
     QCompleter* popupCompleter;
     // Only what the user types opens the popup, never loading, undoing or replacing text.
     bool typing = false;
+    enum class Pending { Nothing, Close, Narrow, Open };
+    Pending pending = Pending::Nothing;
 };

@@ -10,7 +10,7 @@
 #include "wsyntaxeditor.h"
 
 // An active editor that the test types into the way a user does: keys go to the popup while it
-// is open, as the desktop sends them there.
+// is open, as the desktop sends them there, and each key is handled before the next arrives.
 struct TypingEditor
 {
     // "|" in the text marks where the cursor starts.
@@ -37,13 +37,16 @@ struct TypingEditor
 
     void type(const QString& vKeys)
     {
-        for (QChar key : vKeys)
+        for (QChar key : vKeys) {
             QTest::keyClick(keyTarget(), key.toLatin1());
+            QCoreApplication::processEvents();
+        }
     }
 
     void press(Qt::Key vKey, Qt::KeyboardModifiers vModifiers = Qt::NoModifier)
     {
         QTest::keyClick(keyTarget(), vKey, vModifiers);
+        QCoreApplication::processEvents();
     }
 
     // The names the open popup offers, or nothing when it is closed.
@@ -256,6 +259,7 @@ void TestKeywordCompleter::popupNarrowsAndCloses()
     // Undo and redo bring letters back without the user typing them: no popup.
     w.editor.undo();
     w.editor.redo();
+    QCoreApplication::processEvents();
     QCOMPARE(w.offered(), QStringList());
 
     // Names follow the settings.
