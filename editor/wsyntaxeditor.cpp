@@ -2,6 +2,7 @@
 
 #include "commenttoggler.h"
 #include "csettings.h"
+#include "currentlineband.h"
 #include "keywordcompleter.h"
 #include "processobjects.h"
 #include "syntaxhighlighter.h"
@@ -42,8 +43,7 @@ void WSyntaxEditor::addComforts()
         [this](int vWidth) { setViewportMargins(vWidth, 0, 0, 0); });
     setViewportMargins(lineNumbers->sizeHint().width(), 0, 0, 0);
 
-    connect(this, &QTextEdit::cursorPositionChanged, this, &WSyntaxEditor::highlightCurrentLine);
-    highlightCurrentLine();
+    new CurrentLineBand(this);
 
     // The editor owns these keys, so they work wherever it is placed and only while it has focus.
     auto* toggle = new QAction(tr("Toggle Comment"), this);
@@ -58,15 +58,4 @@ void WSyntaxEditor::addComforts()
 void WSyntaxEditor::toggleComment()
 {
     setTextCursor(CommentToggler::toggle(textCursor(), cSettings.syntaxComment()));
-}
-
-void WSyntaxEditor::highlightCurrentLine()
-{
-    QTextEdit::ExtraSelection line;
-    // Soft enough that the highlighter's colours and a selection read as before.
-    line.format.setBackground(QColor(232, 240, 254));
-    line.format.setProperty(QTextFormat::FullWidthSelection, true);
-    line.cursor = textCursor();
-    line.cursor.clearSelection();
-    setExtraSelections({line});
 }

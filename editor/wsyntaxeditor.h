@@ -21,7 +21,6 @@ public slots:
 
 private slots:
     void applySettings();
-    void highlightCurrentLine();
 
 private:
     void addComforts();
