@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clustersettings.h"
+
 #include <QFont>
 #include <QObject>
 #include <QStringList>
@@ -59,6 +61,14 @@ public:
     void setMissingValue(int vValue);
     void setMissingAsDefault(bool vMissingAsDefault);
     void setImportEditable(bool vEditable);
+
+    // The "Cluster" group, read fresh and written at once like the tool's settings.
+    ClusterSettings cluster() const;
+    void setCluster(const ClusterSettings& vCluster);
+    QString runTarget(const QString& vCommandFile) const;
+    void setRunTarget(const QString& vCommandFile, const QString& vTarget);
+    QStringList leftJob(const QString& vCommandFile) const;
+    void setLeftJob(const QString& vCommandFile, const QStringList& vJob);
 
     static QString defaultCommandLineToolName();
     bool commandLineToolExists() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clustersettings.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -52,6 +54,15 @@ public:
     void setSyntaxEditorOutLogFont(const QStringList& vFont);
     bool cleanBeforeRun() const;
     void setCleanBeforeRun(bool vClean);
+
+    // The "Cluster" group: where batch jobs run, each command file's run target, and the jobs
+    // left running when their window closed.
+    ClusterSettings cluster() const;
+    void setCluster(const ClusterSettings& vCluster);
+    QString runTarget(const QString& vCommandFile) const;
+    void setRunTarget(const QString& vCommandFile, const QString& vTarget);
+    QStringList leftJob(const QString& vCommandFile) const;
+    void setLeftJob(const QString& vCommandFile, const QStringList& vJob); // empty: forget it
 
     static QStringList defaultSyntaxKeywords();
     static void loadProjectInformation();
