@@ -359,84 +359,117 @@ void ClusterRunner::poll()
     if (busy || !running || current.id.isEmpty())
         return;
     busy = true;
-    exec(current.loginHost,
-        {QStringLiteral("squeue"), QStringLiteral("-h"), QStringLiteral("-j"), current.id,
-            QStringLiteral("-o"), QStringLiteral("%T|%N|%M")},
-        {}, [this](const Result& vResult) {
-            if (!vResult.error.isEmpty() && !vResult.err.contains("Invalid job id")) {
-                emit did_sendErr(vResult.error + QLatin1Char('\n'));
-                busy = false;
-                return;
-            }
-            const State state = fromSqueue(QString::fromUtf8(vResult.out));
-            if (!state.known || !isActive(state.state)) {
-                finish();
-                return;
-            }
-            QString status;
-            if (state.state == QLatin1String("RUNNING")
-                || state.state == QLatin1String("COMPLETING"))
-                status = tr("Running on %1 %2").arg(state.node, minutesSeconds(state.elapsedMs));
-            else if (state.state == QLatin1String("PENDING")
-                || state.state == QLatin1String("CONFIGURING"))
-                status = tr("Queued as job %1").arg(current.id);
-            else
-                status = tr("Job %1 is %2").arg(current.id, state.state);
-            if (status != lastStatus) {
-                lastStatus = status;
-                emit did_status(status);
-            }
-            readOutput([this](const Result&) { busy = false; });
-        });
-}
-
-void ClusterRunner::readOutput(Done vDone)
-{
-    const QString name = QStringLiteral("quarn-%1").arg(current.id);
-    readStream(name + QLatin1String(".out"), &outOffset, outDecoder.get(), true,
-        [this, name, vDone](const Result&) {
-            readStream(name + QLatin1String(".err"), &errOffset, errDecoder.get(), false, vDone);
-        });
-}
-
-void ClusterRunner::readStream(
-    const QString& vName, qint64* vOffset, QTextDecoder* vDecoder, bool vOut, Done vDone)
-{
-    auto deliver = [this, vOffset, vDecoder, vOut](const QByteArray& vBytes) {
-        if (vBytes.isEmpty())
+    query([this](const Result& vQueue) {
+        if (!vQueue.error.isEmpty() && !vQueue.err.contains("Invalid job id")) {
+            emit did_sendErr(vQueue.error + QLatin1Char('\n'));
+            busy = false;
             return;
-        *vOffset += vBytes.size();
-        QString text = vDecoder->toUnicode(vBytes);
-        text.replace(QChar(0), QChar(QChar::ReplacementCharacter));
-        if (text.isEmpty())
+        }
+        const State state = fromSqueue(QString::fromUtf8(vQueue.out));
+        if (!state.known || !isActive(state.state)) {
+            finish();
             return;
-        if (vOut)
-            emit did_sendOut(text);
+        }
+        QString status;
+        if (state.state == QLatin1String("RUNNING") || state.state == QLatin1String("COMPLETING"))
+            status = tr("Running on %1 %2").arg(state.node, minutesSeconds(state.elapsedMs));
+        else if (state.state == QLatin1String("PENDING")
+            || state.state == QLatin1String("CONFIGURING"))
+            status = tr("Queued as job %1").arg(current.id);
         else
-            emit did_sendErr(text);
-    };
+            status = tr("Job %1 is %2").arg(current.id, state.state);
+        if (status != lastStatus) {
+            lastStatus = status;
+            emit did_status(status);
+        }
+        busy = false;
+    });
+}
+
+void ClusterRunner::query(Done vDone)
+{
+    const QString out = jobPath(QStringLiteral("quarn-%1.out").arg(current.id));
+    const QString err = jobPath(QStringLiteral("quarn-%1.err").arg(current.id));
+    const QStringList squeue {QStringLiteral("squeue"), QStringLiteral("-h"), QStringLiteral("-j"),
+        current.id, QStringLiteral("-o"), QStringLiteral("%T|%N|%M")};
     if (current.loginHost.isEmpty()) {
-        QFile file(jobPath(vName));
-        if (file.open(QIODevice::ReadOnly) && file.seek(*vOffset))
-            deliver(file.readAll());
-        vDone(Result());
+        exec({}, squeue, {}, [this, out, err, vDone](const Result& vQueue) {
+            readLocal(out, &outOffset, true);
+            readLocal(err, &errOffset, false);
+            vDone(vQueue);
+        });
         return;
     }
-    // A file not there yet is not an error: the job has not started writing.
+    // One login per look: the queue's answer, then each output file's new bytes after their
+    // count. A file not there yet has none.
+    static const QString script = QStringLiteral(
+        "s=$(squeue -h -j \"$1\" -o '%T|%N|%M' 2>&1); c=$?\n"
+        "printf '%s %s\\n' \"$c\" \"$(printf '%s' \"$s\" | tr '\\n' ' ')\"\n"
+        "part() { n=0; [ -f \"$1\" ] && n=$(( $(wc -c < \"$1\") - $2 )); [ \"$n\" -gt 0 ] || n=0\n"
+        "  printf '%s\\n' \"$n\"; if [ \"$n\" -gt 0 ]; then tail -c +\"$(($2 + 1))\" \"$1\" | head "
+        "-c \"$n\"; fi; }\n"
+        "part \"$2\" \"$4\"; part \"$3\" \"$5\"\n");
     exec(current.loginHost,
-        {QStringLiteral("tail"), QStringLiteral("-c"), QStringLiteral("+%1").arg(*vOffset + 1),
-            jobPath(vName)},
-        {}, [deliver, vDone](const Result& vResult) {
-            if (vResult.exitCode == 0)
-                deliver(vResult.out);
-            vDone(vResult);
+        {QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), current.id, out,
+            err, QString::number(outOffset), QString::number(errOffset)},
+        {}, [this, vDone](const Result& vResult) {
+            if (!vResult.error.isEmpty()) {
+                vDone(vResult);
+                return;
+            }
+            QByteArray rest = vResult.out;
+            auto line = [&rest]() {
+                const int end = rest.indexOf('\n');
+                const QByteArray text = end < 0 ? rest : rest.left(end);
+                rest = end < 0 ? QByteArray() : rest.mid(end + 1);
+                return text;
+            };
+            const QByteArray head = line();
+            Result queue;
+            queue.exitCode = head.left(head.indexOf(' ')).toInt();
+            queue.out = head.mid(head.indexOf(' ') + 1).trimmed();
+            if (queue.exitCode != 0) {
+                queue.err = queue.out;
+                queue.out.clear();
+                queue.error = tr("squeue failed with exit code %1: %2")
+                                  .arg(queue.exitCode)
+                                  .arg(QString::fromUtf8(queue.err));
+            }
+            for (bool isOut : {true, false}) {
+                const int count = line().toInt();
+                deliver(isOut, rest.left(count));
+                rest = rest.mid(count);
+            }
+            vDone(queue);
         });
+}
+
+void ClusterRunner::readLocal(const QString& vPath, qint64* vOffset, bool vOut)
+{
+    QFile file(vPath);
+    if (file.open(QIODevice::ReadOnly) && file.seek(*vOffset))
+        deliver(vOut, file.readAll());
+}
+
+void ClusterRunner::deliver(bool vOut, const QByteArray& vBytes)
+{
+    if (vBytes.isEmpty())
+        return;
+    (vOut ? outOffset : errOffset) += vBytes.size();
+    QString text = (vOut ? outDecoder : errDecoder)->toUnicode(vBytes);
+    text.replace(QChar(0), QChar(QChar::ReplacementCharacter));
+    if (text.isEmpty())
+        return;
+    if (vOut)
+        emit did_sendOut(text);
+    else
+        emit did_sendErr(text);
 }
 
 void ClusterRunner::finish()
 {
     pollTimer.stop();
-    readOutput([this](const Result&) {
+    query([this](const Result&) {
         // Accounting has the outcome where it is kept; otherwise the controller still knows the
         // job for a while after its end.
         exec(current.loginHost,

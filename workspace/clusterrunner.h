@@ -76,9 +76,10 @@ private:
     void fail(const QString& vMessage);
     void startFollowing();
     void poll();
-    void readOutput(Done vDone);
-    void readStream(
-        const QString& vName, qint64* vOffset, QTextDecoder* vDecoder, bool vOut, Done vDone);
+    // The queue's answer about the job, after the new output has gone out.
+    void query(Done vDone);
+    void readLocal(const QString& vPath, qint64* vOffset, bool vOut);
+    void deliver(bool vOut, const QByteArray& vBytes);
     void finish();
     void finishWith(const ClusterJob::State& vState);
     void reset();
