@@ -305,7 +305,10 @@ QString MSettings::runTarget(const QString& vCommandFile) const
 
 void MSettings::setRunTarget(const QString& vCommandFile, const QString& vTarget)
 {
-    settings->setValue(pathKey("Cluster/Targets/", vCommandFile), vTarget);
+    if (vTarget.isEmpty())
+        settings->remove(pathKey("Cluster/Targets/", vCommandFile));
+    else
+        settings->setValue(pathKey("Cluster/Targets/", vCommandFile), vTarget);
     settings->sync();
 }
 

@@ -60,7 +60,7 @@ public:
     ClusterSettings cluster() const;
     void setCluster(const ClusterSettings& vCluster);
     QString runTarget(const QString& vCommandFile) const;
-    void setRunTarget(const QString& vCommandFile, const QString& vTarget);
+    void setRunTarget(const QString& vCommandFile, const QString& vTarget); // empty: forget it
     QStringList leftJob(const QString& vCommandFile) const;
     void setLeftJob(const QString& vCommandFile, const QStringList& vJob); // empty: forget it
 

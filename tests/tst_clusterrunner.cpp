@@ -242,11 +242,11 @@ void TestClusterRunner::failuresReachTheLog()
     QVERIFY(record.ended.wait(60000));
     QCOMPARE(record.started.count(), 0);
     QCOMPARE(int(record.outcome().kind), int(RunOutcome::FailedToStart));
-    QVERIFY2(record.err.startsWith(message), qPrintable(record.err));
-    // The command's own words follow.
-    QVERIFY2(
-        record.err.contains(what == "partition" ? "partition" : "Host key verification failed"),
-        qPrintable(record.err));
+    // The window puts the reason in the Log pane: the command's own words follow its name.
+    const QString reason = record.outcome().reason;
+    QVERIFY2(reason.startsWith(message), qPrintable(reason));
+    QVERIFY2(reason.contains(what == "partition" ? "partition" : "Host key verification failed"),
+        qPrintable(reason));
 }
 
 void TestClusterRunner::fetchAsksBeforeReplacing()

@@ -4,6 +4,7 @@
 #include "processobjects.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,20 +62,44 @@ bool ClusterRunner::isRunning() const
     return running;
 }
 
+void ClusterRunner::commandLine(const QString& vHost, const QStringList& vCommand,
+    QString* vProgram, QStringList* vArguments) const
+{
+    *vProgram = vCommand.value(0);
+    *vArguments = vCommand.mid(1);
+    if (vHost.isEmpty())
+        return;
+    // Never a password prompt, never an unknown host; the command reaches the remote shell
+    // quoted word by word.
+    *vProgram = QStringLiteral("ssh");
+    *vArguments = QStringList {QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
+                      QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=yes")}
+        + sshOptions + QStringList {QStringLiteral("--"), vHost, shellCommand(vCommand)};
+}
+
+void ClusterRunner::cancelNow()
+{
+    if (!current.id.isEmpty()) {
+        QString program;
+        QStringList arguments;
+        commandLine(
+            current.loginHost, {QStringLiteral("scancel"), current.id}, &program, &arguments);
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+            qWarning().noquote() << "scancel" << current.id
+                                 << "failed:" << trimmedText(process.readAllStandardError());
+    }
+    reset();
+}
+
 void ClusterRunner::exec(const QString& vHost, const QStringList& vCommand,
     const QByteArray& vInput, Done vDone, bool vGuarded)
 {
     auto* process = new QProcess(this);
-    QString program = vCommand.value(0);
-    QStringList arguments = vCommand.mid(1);
-    if (!vHost.isEmpty()) {
-        // Never a password prompt, never an unknown host; the command reaches the remote shell
-        // quoted word by word.
-        program = QStringLiteral("ssh");
-        arguments = QStringList {QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
-                        QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=yes")}
-            + sshOptions + QStringList {QStringLiteral("--"), vHost, shellCommand(vCommand)};
-    }
+    QString program;
+    QStringList arguments;
+    commandLine(vHost, vCommand, &program, &arguments);
     const int generation = vGuarded ? followGeneration : -1;
     auto report = [this, generation, vDone](const Result& vResult) {
         if (generation < 0 || generation == followGeneration)

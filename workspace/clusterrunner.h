@@ -46,6 +46,8 @@ public:
     void follow(const Job& vJob);
     // Stops following and leaves the job to run; no outcome is sent.
     void leave();
+    // Cancels the job and waits for the scheduler to take the request, for a window that closes.
+    void cancelNow();
 
     // Copies what the job wrote in its folder into vFolder. vMayReplace is asked for every file
     // that exists there already; false keeps it.
@@ -67,6 +69,8 @@ private:
 
     // Runs a command here, or on vHost through ssh. A guarded command that answers after the
     // runner let its job go is not reported.
+    void commandLine(const QString& vHost, const QStringList& vCommand, QString* vProgram,
+        QStringList* vArguments) const;
     void exec(const QString& vHost, const QStringList& vCommand, const QByteArray& vInput,
         Done vDone, bool vGuarded = true);
     void writeFile(const QString& vPath, const QByteArray& vContent, Done vDone);
