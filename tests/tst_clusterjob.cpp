@@ -105,6 +105,9 @@ void TestClusterJob::dataCommand_data()
     QTest::newRow("lower case, case-sensitive") << "data: a.dat;\n"
                                                 << true << ""
                                                 << "data: a.dat;\n";
+    QTest::newRow("quoted") << "DATA: \"my data.dat\";\n"
+                            << false << "my data.dat"
+                            << "DATA: \"survey.dat\";\n";
     QTest::newRow("empty value") << "DATA: ;\n"
                                  << false << ""
                                  << "DATA: survey.dat;\n";

@@ -107,10 +107,18 @@ static QRegularExpression commandPattern(const QString& vCommand, bool vCaseSens
     return pattern;
 }
 
+// A file name may be written in double quotes.
+static bool isQuoted(const QString& vValue)
+{
+    return vValue.size() >= 2 && vValue.startsWith(QLatin1Char('"'))
+        && vValue.endsWith(QLatin1Char('"'));
+}
+
 QString dataFile(const QString& vText, const QString& vCommand, bool vCaseSensitive)
 {
     const QRegularExpressionMatch match = commandPattern(vCommand, vCaseSensitive).match(vText);
-    return match.hasMatch() ? match.captured(2).trimmed() : QString();
+    const QString value = match.hasMatch() ? match.captured(2).trimmed() : QString();
+    return isQuoted(value) ? value.mid(1, value.size() - 2) : value;
 }
 
 QString withDataFile(
@@ -120,7 +128,10 @@ QString withDataFile(
     if (!match.hasMatch())
         return vText;
     QString text = vText;
-    text.replace(match.capturedStart(2), match.capturedLength(2), vFile);
+    const QString value = isQuoted(match.captured(2).trimmed())
+        ? QLatin1Char('"') + vFile + QLatin1Char('"')
+        : vFile;
+    text.replace(match.capturedStart(2), match.capturedLength(2), value);
     return text;
 }
 
