@@ -26,7 +26,8 @@ free_port() {
     local port
     while :; do
         port=$((20000 + RANDOM % 20000))
-        if ! ss -Hltn "sport = :$port" | grep -q .; then
+        # Nothing answers there (bash's own /dev/tcp, so no extra tool is needed).
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
             echo "$port"
             return
         fi
