@@ -115,6 +115,11 @@ void TestClusterRunner::runToTheEnd()
     const QString tricky = "it's \"a\" $(touch PWNED); `touch PWNED`\nsecond line";
     const QString file
         = commandFile("model 'one' $(touch PWNED); x.imp", "survey data 'b' $(touch PWNED).dat");
+    const QString workFolder = settings.workFolder;
+    // Through ssh a relative folder is taken from the home folder; the tool still gets a full
+    // path to the command file, since it runs inside the job folder.
+    if (ssh)
+        settings.workFolder = QDir::home().relativeFilePath(workFolder);
     ClusterRunner runner;
     configure(runner, ssh,
         {"--out", tricky, "--sleep", "1500", "--out-hex", "c3", "--sleep", "300", "--out-hex",
@@ -136,7 +141,7 @@ void TestClusterRunner::runToTheEnd()
     QVERIFY(outcome.elapsedMs >= 1000);
 
     // The stream exactly as written, a character split between writes included.
-    const QString job = settings.workFolder + "/" + QFileInfo(file).completeBaseName();
+    const QString job = workFolder + "/" + QFileInfo(file).completeBaseName();
     QVERIFY(record.out.startsWith("process: "));
     QVERIFY(record.out.contains("argument 2: " + tricky + "\n"));
     QVERIFY(record.out.contains("command file: " + job));
@@ -144,10 +149,9 @@ void TestClusterRunner::runToTheEnd()
     QVERIFY(record.out.endsWith(tricky + "\n\u00e9\n"));
     QCOMPARE(record.err, QString("to the log\n"));
     QVERIFY(!QFileInfo::exists(dir.filePath("PWNED")));
-    const QStringList folders
-        = QDir(settings.workFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList folders = QDir(workFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(folders.size(), 1);
-    const QDir jobFolder(settings.workFolder + "/" + folders[0]);
+    const QDir jobFolder(workFolder + "/" + folders[0]);
     QCOMPARE(readBytes(jobFolder.filePath("survey data 'b' $(touch PWNED).dat")),
         QByteArray("1 2 -99\n3 4 5\n"));
     QVERIFY(!jobFolder.exists("PWNED"));

@@ -223,61 +223,80 @@ bool ClusterRunner::run(QString vSyntaxFile)
     const QString folder = workFolder + QLatin1Char('/') + commandInfo.completeBaseName()
         + QLatin1Char('-')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    QStringList arguments = cSettings.commandLineToolParams();
-    const int keyword = arguments.indexOf(cSettings.commandsFileKeyword());
-    if (keyword < 0) {
+    jobTool = tool;
+    jobArguments = cSettings.commandLineToolParams();
+    jobKeyword = jobArguments.indexOf(cSettings.commandsFileKeyword());
+    if (jobKeyword < 0) {
         emit did_sendErr(
             tr("Command File Name Keyword has not been defined in the parameters list"));
         return false;
     }
-    arguments[keyword] = folder + QLatin1Char('/') + commandInfo.fileName();
+    commandName = commandInfo.fileName();
     QString error;
-    if (!sbatchArguments(settings, folder, folder + QLatin1Char('/') + QLatin1String(scriptName),
-            &sbatch, &error)) {
+    if (!compose(folder, &error)) {
         emit did_sendErr(error);
         return false;
     }
-    files << qMakePair(commandInfo.fileName(), text.toUtf8());
+    files << qMakePair(commandName, text.toUtf8());
     if (!dataName.isEmpty())
         files << qMakePair(dataName, dataBytes);
-    files << qMakePair(QString::fromLatin1(scriptName), batchScript(tool, arguments).toUtf8());
 
     reset();
     current.folder = folder;
     current.loginHost = host;
     for (const auto& file : qAsConst(files))
         current.inputs << file.first;
+    current.inputs << QString::fromLatin1(scriptName);
     running = true;
     if (host.isEmpty()) {
-        Result made;
-        made.exitCode = QDir().mkpath(folder) ? 0 : 1;
-        if (made.exitCode != 0)
-            made.error = tr("Could not make the job folder %1").arg(folder);
-        if (!made.error.isEmpty()) {
-            fail(made.error);
-            return true;
-        }
-        prepare(0);
-    } else {
-        exec(host, {QStringLiteral("mkdir"), QStringLiteral("-p"), QStringLiteral("--"), folder},
-            {}, [this](const Result& vResult) {
-                if (!vResult.error.isEmpty())
-                    fail(vResult.error);
-                else
-                    prepare(0);
-            });
+        if (!QDir().mkpath(folder))
+            fail(tr("Could not make the job folder %1").arg(folder));
+        else
+            prepare(0);
+        return true;
     }
+    // The folder's full path, since the tool runs inside it and a relative path would miss.
+    exec(host,
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mkdir -p -- \"$1\" && cd -- \"$1\" && pwd -P"), QStringLiteral("sh"),
+            folder},
+        {}, [this](const Result& vResult) {
+            QString made = QString::fromUtf8(vResult.out);
+            if (made.endsWith(QLatin1Char('\n')))
+                made.chop(1);
+            QString error = vResult.error;
+            if (error.isEmpty() && made.isEmpty())
+                error = tr("Could not make the job folder %1").arg(current.folder);
+            if (error.isEmpty()) {
+                current.folder = made;
+                compose(made, &error);
+            }
+            if (!error.isEmpty())
+                fail(error);
+            else
+                prepare(0);
+        });
     return true;
+}
+
+bool ClusterRunner::compose(const QString& vFolder, QString* vError)
+{
+    QStringList arguments = jobArguments;
+    arguments[jobKeyword] = vFolder + QLatin1Char('/') + commandName;
+    script = batchScript(jobTool, arguments).toUtf8();
+    return sbatchArguments(
+        settings, vFolder, vFolder + QLatin1Char('/') + QLatin1String(scriptName), &sbatch, vError);
 }
 
 void ClusterRunner::prepare(int vStep)
 {
-    if (vStep >= files.size()) {
+    if (vStep > files.size()) {
         submit();
         return;
     }
-    writeFile(
-        jobPath(files[vStep].first), files[vStep].second, [this, vStep](const Result& vResult) {
+    const bool isScript = vStep == files.size();
+    writeFile(jobPath(isScript ? QString::fromLatin1(scriptName) : files[vStep].first),
+        isScript ? script : files[vStep].second, [this, vStep](const Result& vResult) {
             if (!vResult.error.isEmpty())
                 fail(vResult.error);
             else
@@ -327,6 +346,7 @@ void ClusterRunner::reset()
     busy = false;
     stopRequested = false;
     lastStatus.clear();
+    lastPollError.clear();
     current = Job();
     outOffset = 0;
     errOffset = 0;
@@ -386,10 +406,14 @@ void ClusterRunner::poll()
     busy = true;
     query([this](const Result& vQueue) {
         if (!vQueue.error.isEmpty() && !vQueue.err.contains("Invalid job id")) {
-            emit did_sendErr(vQueue.error + QLatin1Char('\n'));
+            // Tried again at the next look; a lost connection is reported once, not every second.
+            if (vQueue.error != lastPollError)
+                emit did_sendErr(vQueue.error + QLatin1Char('\n'));
+            lastPollError = vQueue.error;
             busy = false;
             return;
         }
+        lastPollError.clear();
         const State state = fromSqueue(QString::fromUtf8(vQueue.out));
         if (!state.known || !isActive(state.state)) {
             finish();

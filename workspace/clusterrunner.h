@@ -74,6 +74,7 @@ private:
     void exec(const QString& vHost, const QStringList& vCommand, const QByteArray& vInput,
         Done vDone, bool vGuarded = true);
     void writeFile(const QString& vPath, const QByteArray& vContent, Done vDone);
+    bool compose(const QString& vFolder, QString* vError);
     void prepare(int vStep);
     void submit();
     void submitted(const Result& vResult);
@@ -101,11 +102,17 @@ private:
     bool stopRequested = false;
     int followGeneration = 0;
     QString lastStatus;
+    QString lastPollError;
     qint64 outOffset = 0;
     qint64 errOffset = 0;
     std::unique_ptr<QTextDecoder> outDecoder;
     std::unique_ptr<QTextDecoder> errDecoder;
     // What run() prepared for the submit steps.
     QList<QPair<QString, QByteArray>> files;
+    QString jobTool;
+    QStringList jobArguments;
+    int jobKeyword = 0;
+    QString commandName;
+    QByteArray script;
     QStringList sbatch;
 };
