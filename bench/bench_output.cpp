@@ -114,7 +114,9 @@ Figures intoWorkspace()
     while (!status->text().startsWith("Finished") || feed->hasPending())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qint64 total = timer.elapsed();
-    return {total, meter.longest, int(feed->spooled().count('\n'))};
+    const qint64 stall
+        = meter.longest; // before reading the saved output back, which is no step of the run
+    return {total, stall, int(feed->spooled().count('\n'))};
 }
 
 void row(const char* vName, const Figures& vFigures)
