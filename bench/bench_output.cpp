@@ -147,8 +147,11 @@ int main(int argc, char* argv[])
         std::printf(
             "Tool output flood: %ld lines of about 60 bytes (%.1f MB)\n", size, size * 60.0 / 1e6);
     std::printf("%-52s %10s %14s %10s\n", "", "total ms", "longest stall", "lines");
-    row("baseline: read it all, no window", baseline(tool, QStringList {"--quiet"} + what));
-    if (!longLine) {
+    // "--window-only" last: the peak memory is the project window's own.
+    const bool windowOnly = std::string(argv[argc - 1]) == "--window-only";
+    if (!windowOnly)
+        row("baseline: read it all, no window", baseline(tool, QStringList {"--quiet"} + what));
+    if (!longLine && !windowOnly) {
         row("baseline: QTextEdit, each chunk as it comes",
             intoPane<QTextEdit>(tool, QStringList {"--quiet"} + what));
         row("baseline: QPlainTextEdit, each chunk as it comes",
