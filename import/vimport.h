@@ -48,7 +48,7 @@ private:
     bool checkModifiedSaved();
     bool checkImportSucceeded();
     bool checksBeforeImport();
-    bool checksBeforeNewProject();
+    bool checksBeforeNewProject(QString* vDataFile);
     void applyEditable();
 
     // Sizing columns to their contents measures cells; a wide file samples fewer rows of each
