@@ -116,7 +116,13 @@ Figures intoWorkspace()
     const qint64 total = timer.elapsed();
     const qint64 stall
         = meter.longest; // before reading the saved output back, which is no step of the run
-    return {total, stall, int(feed->spooled().count('\n'))};
+    // Counted in blocks, so the count itself adds nothing to the peak memory.
+    QFile saved(feed->spoolPath());
+    saved.open(QIODevice::ReadOnly);
+    int lines = 0;
+    while (!saved.atEnd())
+        lines += int(saved.read(1 << 20).count('\n'));
+    return {total, stall, lines};
 }
 
 void row(const char* vName, const Figures& vFigures)
