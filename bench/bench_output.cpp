@@ -138,7 +138,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // "bench_output [LINES]" floods; "bench_output --long-line BYTES" writes one line.
     const bool longLine = argc > 2 && std::string(argv[1]) == "--long-line";
-    const long size = longLine ? std::atol(argv[2]) : argc > 1 ? std::atol(argv[1]) : 500000;
+    const long size = longLine ? std::atol(argv[2]) : argc > 1 ? std::atol(argv[1]) : 100000;
     const QString tool = QCoreApplication::applicationDirPath() + "/../bin/quarn-standin";
     const QStringList what = longLine ? QStringList {"--long-line", QString::number(size)}
                                       : QStringList {"--flood", QString::number(size)};
