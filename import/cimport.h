@@ -3,9 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include "dataload.h"
 #include "filehandling.h"
-
-class DataRows;
 
 // Reads a data file, checks it and hands its rows to the imported table.
 class CImport : public QObject
@@ -17,6 +16,8 @@ public:
 
     QString open(bool* vOk = nullptr);
     QString read(bool* vOk = nullptr);
+    // As read(), handing over the text it read (the file's lines joined) instead of joining.
+    bool readText(QString* vText);
     bool save(const QString& vText);
     bool importData();
     bool checkHeader();
@@ -24,20 +25,38 @@ public:
     // The data file as last opened, read or saved.
     const FileHandling& file() const { return dataFile; }
 
+    // What the last read or import ended with: cancelled by the user, or why it failed.
+    bool cancelled() const { return lastCancelled; }
+    QString failure() const { return lastFailure; }
+
+    // The data file as it stands, to put back when a load that replaces it is cancelled.
+    struct Snapshot
+    {
+        bool valid = false;
+        QString fileName;
+        QStringList lines;
+        QChar separator;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot& vSnapshot);
+
 signals:
     void did_open();
     void did_read();
     void did_save();
     void did_import(bool ok);
     void did_clean();
+    // Thousandths of a read or import done, while it runs.
+    void did_progress(int vPermille);
 
 public slots:
     void importMissingValue(const QString& vImportMissingValue);
     QString importMissingValue() const { return missingValue; }
 
 private:
-    static int appendRow(DataRows& vRows, const QString& vLine, QChar vSeparator);
-
     FileHandling dataFile;
     QString missingValue;
+    DataLoad load;
+    bool lastCancelled = false;
+    QString lastFailure;
 };

@@ -114,6 +114,13 @@ void FileHandling::setContent(const QString& vText)
     contentLines = vText.split(lineSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
 }
 
+void FileHandling::takeLines(const QStringList& vLines)
+{
+    contentLines = vLines;
+    emit did_read();
+    qDebug() << " ~ did_read ~ ";
+}
+
 void FileHandling::clear()
 {
     valid = false;

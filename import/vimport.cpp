@@ -15,7 +15,6 @@
 #include "dtitleeditor.h"
 #include "mimport.h"
 #include "processobjects.h"
-#include "waitcursor.h"
 
 namespace {
 
@@ -78,33 +77,41 @@ void VImport::hideEvent(QHideEvent* event)
     event->accept();
 }
 
+// A cancelled load puts the file back as it was before, and the table and text stay.
 bool VImport::readData(bool vReimport)
 {
-    bool ok = false;
-    {
-        // With a file set, reading shows no box, so the cursor can say that it takes a moment.
-        const WaitCursor wait(cImport.file().isValid(false));
-        // Let go of the text before the import: for a large file, that copy is most of what
-        // the import needs.
-        const QString text = cImport.read(&ok);
-        if (ok)
-            ui->te_FileContent->setPlainText(text);
-    }
+    const CImport::Snapshot before = cImport.snapshot();
+    QString text;
+    const bool ok = cImport.readText(&text);
     if (ok) {
+        if (vReimport) {
+            const bool imported = cImport.importData();
+            if (cImport.cancelled()) {
+                cImport.restore(before);
+                return false;
+            }
+            importOk = imported;
+        }
+        ui->te_FileContent->setPlainText(text);
         if (vReimport)
-            importData();
-    } else if (cImport.file().isValid(false)) {
+            resizeColumns();
+    } else if (!cImport.cancelled() && cImport.file().isValid(false)) {
         // The table no longer stands for the file, so no project may be made from it.
         importOk = false;
-        critical(tr("Data file could not be read:\n%1").arg(cImport.file().fileName));
+        QString message = tr("Data file could not be read:\n%1").arg(cImport.file().fileName);
+        if (!cImport.failure().isEmpty())
+            message += QLatin1Char('\n') + cImport.failure();
+        critical(message);
     }
     return ok;
 }
 
 void VImport::importData()
 {
-    importOk = cImport.importData();
-    const WaitCursor wait;
+    const bool imported = cImport.importData();
+    if (cImport.cancelled())
+        return;
+    importOk = imported;
     resizeColumns();
 }
 
@@ -165,13 +172,18 @@ bool VImport::checksBeforeNewProject()
 
 void VImport::on_tb_Open_clicked()
 {
+    const CImport::Snapshot before = cImport.snapshot();
     bool ok = false;
     const QString fileName = cImport.open(&ok);
     if (!ok)
         return;
+    // Only a file that could not be opened at all takes the place of the one shown.
+    if (!readData(true) && (cImport.cancelled() || !cImport.failure().isEmpty())) {
+        cImport.restore(before);
+        return;
+    }
     dataFileName = fileName;
     ui->le_FileName->setText(fileName);
-    readData(true);
 }
 
 void VImport::on_tb_Read_clicked()
