@@ -33,18 +33,20 @@ QString CImport::read(bool* vOk)
     return ok ? text : dataFile.content();
 }
 
-bool CImport::readText(QString* vText)
+bool CImport::readText(QString* vText, std::unique_ptr<QTextDocument>* vDocument)
 {
     lastCancelled = false;
     lastFailure.clear();
     if (!dataFile.isValid(true))
         return false;
-    TextFileReader reader(dataFile.fileName);
+    TextFileReader reader(dataFile.fileName, vDocument != nullptr);
     const DataLoad::Result result
         = load.run(reader, tr("Reading %1").arg(QFileInfo(dataFile.fileName).fileName()));
     if (result == DataLoad::Done) {
         dataFile.takeLines(reader.lines);
         *vText = std::move(reader.text);
+        if (vDocument)
+            *vDocument = std::move(reader.document);
         return true;
     }
     lastCancelled = result == DataLoad::Cancelled;

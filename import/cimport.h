@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QTextDocument>
+
+#include <memory>
 
 #include "dataload.h"
 #include "filehandling.h"
@@ -16,8 +19,9 @@ public:
 
     QString open(bool* vOk = nullptr);
     QString read(bool* vOk = nullptr);
-    // As read(), handing over the text it read (the file's lines joined) instead of joining.
-    bool readText(QString* vText);
+    // As read(), handing over the text it read (the file's lines joined) instead of joining,
+    // and with vDocument that text as a plain document for a text view.
+    bool readText(QString* vText, std::unique_ptr<QTextDocument>* vDocument = nullptr);
     bool save(const QString& vText);
     bool importData();
     bool checkHeader();

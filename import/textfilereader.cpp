@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -12,6 +13,16 @@ constexpr qint64 chunkBytes = 4 * 1024 * 1024;
 QString megabytes(qint64 vBytes)
 {
     return QString::number(double(vBytes) / (1024 * 1024), 'f', 1);
+}
+
+std::unique_ptr<QTextDocument> fillDocument(const QString& vText)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setPlainText(vText);
+    document->setModified(false);
+    // The reader hands it to the GUI thread, where its view and layout live.
+    document->moveToThread(QCoreApplication::instance()->thread());
+    return document;
 }
 
 } // namespace
@@ -32,7 +43,12 @@ bool TextFileReader::read(ReadProgress& vProgress)
     if (vProgress.cancelled())
         return false;
     vProgress.report(900);
+    std::thread filler;
+    if (wantDocument)
+        filler = std::thread([this] { document = fillDocument(text); });
     lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    if (filler.joinable())
+        filler.join();
     vProgress.report(1000);
     return !vProgress.cancelled();
 }

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <QTextDocument>
+
+#include <memory>
 
 #include "datareader.h"
 
@@ -13,7 +16,12 @@ class TextFileReader : public DataReader
     Q_DECLARE_TR_FUNCTIONS(TextFileReader)
 
 public:
-    explicit TextFileReader(const QString& vPath) : path(vPath) { }
+    // With vDocument, the text is also laid into a document for a text view, on a thread of its
+    // own while the lines are split: filling a document is the largest single cost of a read.
+    explicit TextFileReader(const QString& vPath, bool vDocument = false)
+        : path(vPath), wantDocument(vDocument)
+    {
+    }
 
     bool read(ReadProgress& vProgress) override;
 
@@ -22,6 +30,8 @@ public:
     QStringList lines;
     // The file could not be opened at all (the plain failure a data file has always had).
     bool openFailed = false;
+    // The text as a plain document, belonging to the GUI thread once the read is done.
+    std::unique_ptr<QTextDocument> document;
 
     // A larger file would not fit the text, its lines and its table into memory together.
     static constexpr qint64 maxBytes = qint64(256) * 1024 * 1024;
@@ -30,4 +40,5 @@ private:
     bool readBytes(QByteArray& vBytes, ReadProgress& vProgress);
 
     QString path;
+    bool wantDocument;
 };

@@ -7,6 +7,8 @@
 #include <QHideEvent>
 #include <QKeySequence>
 #include <QMessageBox>
+#include <QPlainTextDocumentLayout>
+#include <QPointer>
 #include <QShortcut>
 #include <QShowEvent>
 
@@ -82,7 +84,8 @@ bool VImport::readData(bool vReimport)
 {
     const CImport::Snapshot before = cImport.snapshot();
     QString text;
-    const bool ok = cImport.readText(&text);
+    std::unique_ptr<QTextDocument> document;
+    const bool ok = cImport.readText(&text, &document);
     if (ok) {
         if (vReimport) {
             const bool imported = cImport.importData();
@@ -92,7 +95,7 @@ bool VImport::readData(bool vReimport)
             }
             importOk = imported;
         }
-        ui->te_FileContent->setPlainText(text);
+        showText(std::move(document));
         if (vReimport)
             resizeColumns();
     } else if (!cImport.cancelled() && cImport.file().isValid(false)) {
@@ -104,6 +107,20 @@ bool VImport::readData(bool vReimport)
         critical(message);
     }
     return ok;
+}
+
+// The document was filled off the GUI thread; the view only takes it over.
+void VImport::showText(std::unique_ptr<QTextDocument> vDocument)
+{
+    QPlainTextEdit* view = ui->te_FileContent;
+    vDocument->setDefaultFont(view->font());
+    vDocument->setDocumentLayout(new QPlainTextDocumentLayout(vDocument.get()));
+    QPointer<QTextDocument> previous = view->document();
+    QTextDocument* document = vDocument.release();
+    document->setParent(view);
+    view->setDocument(document);
+    if (previous && previous != document)
+        delete previous.data();
 }
 
 void VImport::importData()

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
+class QTextDocument;
+
 namespace Ui {
 class UiImport;
 }
@@ -42,6 +46,7 @@ private slots:
 private:
     bool readData(bool vReimport);
     void importData();
+    void showText(std::unique_ptr<QTextDocument> vDocument);
     void resizeColumns();
     bool saveText();
     bool checkFileDefined();
@@ -53,7 +58,7 @@ private:
 
     // Sizing columns to their contents measures cells; a wide file samples fewer rows of each
     // column, and a file of more columns than anyone reads keeps the default widths.
-    static constexpr int cellsSampled = 100000;
+    static constexpr int cellsSampled = 10000;
     static constexpr int maxColumnsSized = 100000;
 
     Ui::UiImport* ui;
