@@ -33,18 +33,19 @@ QString CImport::read(bool* vOk)
     return ok ? text : dataFile.content();
 }
 
-bool CImport::readText(QString* vText, std::unique_ptr<QTextDocument>* vDocument)
+bool CImport::readText(QString* vText, std::shared_ptr<DocumentFill>* vDocument)
 {
     lastCancelled = false;
     lastFailure.clear();
     if (!dataFile.isValid(true))
         return false;
-    TextFileReader reader(dataFile.fileName, vDocument != nullptr);
+    TextFileReader reader(dataFile.fileName, vDocument != nullptr, vText != nullptr);
     const DataLoad::Result result
         = load.run(reader, tr("Reading %1").arg(QFileInfo(dataFile.fileName).fileName()));
     if (result == DataLoad::Done) {
         dataFile.takeLines(reader.lines);
-        *vText = std::move(reader.text);
+        if (vText)
+            *vText = std::move(reader.text);
         if (vDocument)
             *vDocument = std::move(reader.document);
         return true;
@@ -91,8 +92,10 @@ bool CImport::importData()
     lastCancelled = false;
     lastFailure.clear();
     RowParser parser(dataFile.contentLines, separator, header);
-    if (load.run(parser, tr("Reading the table")) != DataLoad::Done) {
-        lastCancelled = true;
+    const DataLoad::Result result = load.run(parser, tr("Reading the table"));
+    if (result != DataLoad::Done) {
+        lastCancelled = result == DataLoad::Cancelled;
+        lastFailure = parser.error();
         dataFile.separator = before;
         return false;
     }

@@ -2,11 +2,11 @@
 
 #include <QObject>
 #include <QString>
-#include <QTextDocument>
 
 #include <memory>
 
 #include "dataload.h"
+#include "documentfill.h"
 #include "filehandling.h"
 
 // Reads a data file, checks it and hands its rows to the imported table.
@@ -20,8 +20,8 @@ public:
     QString open(bool* vOk = nullptr);
     QString read(bool* vOk = nullptr);
     // As read(), handing over the text it read (the file's lines joined) instead of joining,
-    // and with vDocument that text as a plain document for a text view.
-    bool readText(QString* vText, std::unique_ptr<QTextDocument>* vDocument = nullptr);
+    // and with vDocument that text as a plain document for a text view. Either may be null.
+    bool readText(QString* vText, std::shared_ptr<DocumentFill>* vDocument = nullptr);
     bool save(const QString& vText);
     bool importData();
     bool checkHeader();
@@ -29,7 +29,8 @@ public:
     // The data file as last opened, read or saved.
     const FileHandling& file() const { return dataFile; }
 
-    // What the last read or import ended with: cancelled by the user, or why it failed.
+    // What the last read or import ended with: cancelled by the user, or why it failed (an
+    // import that failed that way left the table as it was).
     bool cancelled() const { return lastCancelled; }
     QString failure() const { return lastFailure; }
 

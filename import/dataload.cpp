@@ -29,7 +29,7 @@ int DataLoad::progressThreshold()
     return thresholdMs;
 }
 
-DataLoad::Result DataLoad::run(DataReader& vReader, const QString& vLabel)
+DataLoad::Result DataLoad::run(DataReader& vReader, const QString& vLabel, bool vCancellable)
 {
     std::unique_ptr<QProgressDialog> dialog;
     ReadProgress progress([this](int vPermille) {
@@ -72,6 +72,8 @@ DataLoad::Result DataLoad::run(DataReader& vReader, const QString& vLabel)
             dialog->setAutoReset(false);
             dialog->setAutoClose(false);
             dialog->setMinimumDuration(0);
+            if (!vCancellable)
+                dialog->setCancelButton(nullptr);
             connect(dialog.get(), &QProgressDialog::canceled, &loop, [&] {
                 progress.cancel();
                 woken = true;

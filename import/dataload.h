@@ -16,8 +16,9 @@ public:
 
     using QObject::QObject;
 
-    // Returns when the reader has finished, failed or been cancelled.
-    Result run(DataReader& vReader, const QString& vLabel);
+    // Returns when the reader has finished, failed or been cancelled. A step too short to be
+    // worth undoing offers no Cancel.
+    Result run(DataReader& vReader, const QString& vLabel, bool vCancellable = true);
 
     // How long a load runs before its progress dialog shows (ms); tests lower it.
     static void setProgressThreshold(int vMs);

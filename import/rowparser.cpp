@@ -115,7 +115,7 @@ bool RowParser::read(ReadProgress& vProgress)
     const int count = lines.size();
     if (count - first < 2 * linesPerThread || std::thread::hardware_concurrency() < 2) {
         widest = parse(first, count, rows, vProgress, true);
-        return widest >= 0;
+        return widest >= 0 && checkWidth(widest);
     }
     const int middle = first + (count - first) / 2;
     DataRows second;
@@ -126,6 +126,19 @@ bool RowParser::read(ReadProgress& vProgress)
     if (widest < 0 || secondWidest < 0 || vProgress.cancelled())
         return false;
     widest = qMax(widest, secondWidest);
+    if (!checkWidth(widest))
+        return false;
     rows.append(std::move(second));
     return true;
+}
+
+bool RowParser::checkWidth(int vWidest)
+{
+    if (vWidest <= maxColumns)
+        return true;
+    reason = tr("A row holds %1 fields; tables of more than %2 columns are not read.")
+                 .arg(vWidest)
+                 .arg(maxColumns);
+    rows = DataRows();
+    return false;
 }

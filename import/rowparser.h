@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "datareader.h"
@@ -11,6 +12,8 @@
 // separator with every field trimmed.
 class RowParser : public DataReader
 {
+    Q_DECLARE_TR_FUNCTIONS(RowParser)
+
 public:
     RowParser(const QStringList& vLines, QChar vSeparator, bool vSkipFirst)
         : lines(vLines), separator(vSeparator), skipFirst(vSkipFirst)
@@ -22,11 +25,14 @@ public:
     DataRows rows;
     int widest = 0;
 
+    // A table wider than this is refused: its header alone would hold the window for seconds.
+    static constexpr int maxColumns = 900000;
     // Below this many lines a second thread costs more than it saves.
     static constexpr int linesPerThread = 20000;
 
 private:
     int parse(int vFrom, int vTo, DataRows& vRows, ReadProgress& vProgress, bool vReport) const;
+    bool checkWidth(int vWidest);
 
     QStringList lines;
     QChar separator;

@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -13,16 +12,6 @@ constexpr qint64 chunkBytes = 4 * 1024 * 1024;
 QString megabytes(qint64 vBytes)
 {
     return QString::number(double(vBytes) / (1024 * 1024), 'f', 1);
-}
-
-std::unique_ptr<QTextDocument> fillDocument(const QString& vText)
-{
-    auto document = std::make_unique<QTextDocument>();
-    document->setPlainText(vText);
-    document->setModified(false);
-    // The reader hands it to the GUI thread, where its view and layout live.
-    document->moveToThread(QCoreApplication::instance()->thread());
-    return document;
 }
 
 } // namespace
@@ -37,20 +26,41 @@ bool TextFileReader::read(ReadProgress& vProgress)
     // Qt's text mode would also drop a lone CR, which is part of the line it sits in.
     if (std::memchr(bytes.constData(), '\r', size_t(bytes.size())))
         bytes.replace("\r\n", "\n");
+    if (!checkLines(bytes))
+        return false;
     vProgress.report(800);
     text = QString::fromUtf8(bytes);
     bytes = QByteArray();
     if (vProgress.cancelled())
         return false;
     vProgress.report(900);
-    std::thread filler;
     if (wantDocument)
-        filler = std::thread([this] { document = fillDocument(text); });
+        document = DocumentFill::start(text);
     lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    if (filler.joinable())
-        filler.join();
+    if (!keepText)
+        text = QString();
     vProgress.report(1000);
     return !vProgress.cancelled();
+}
+
+bool TextFileReader::checkLines(const QByteArray& vBytes)
+{
+    const char* start = vBytes.constData();
+    const char* end = start + vBytes.size();
+    int line = 1;
+    while (start < end) {
+        const void* found = std::memchr(start, '\n', size_t(end - start));
+        const char* stop = found ? static_cast<const char*>(found) : end;
+        if (stop - start > maxLineBytes) {
+            reason = tr("Line %1 holds %2 MB; lines longer than %3 MB are not read.")
+                         .arg(line)
+                         .arg(megabytes(stop - start), megabytes(maxLineBytes));
+            return false;
+        }
+        start = stop + 1;
+        ++line;
+    }
+    return true;
 }
 
 // Pipes, devices and folders have no end to wait for or no text; a file that changes while it

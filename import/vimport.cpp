@@ -14,6 +14,7 @@
 
 #include "cimport.h"
 #include "csettings.h"
+#include "dataload.h"
 #include "dtitleeditor.h"
 #include "mimport.h"
 #include "processobjects.h"
@@ -79,44 +80,60 @@ void VImport::hideEvent(QHideEvent* event)
     event->accept();
 }
 
-// A cancelled load puts the file back as it was before, and the table and text stay.
+// A cancelled or refused load puts the file back as it was, and the table and text stay.
 bool VImport::readData(bool vReimport)
 {
     const CImport::Snapshot before = cImport.snapshot();
-    QString text;
-    std::unique_ptr<QTextDocument> document;
-    const bool ok = cImport.readText(&text, &document);
-    if (ok) {
-        if (vReimport) {
-            const bool imported = cImport.importData();
-            if (cImport.cancelled()) {
-                cImport.restore(before);
-                return false;
-            }
+    std::shared_ptr<DocumentFill> document;
+    bool ok = cImport.readText(nullptr, &document);
+    if (ok && vReimport) {
+        const bool imported = cImport.importData();
+        if (cImport.cancelled() || !cImport.failure().isEmpty()) {
+            cImport.restore(before);
+            ok = false;
+        } else {
             importOk = imported;
         }
-        showText(std::move(document));
+    }
+    if (ok) {
+        showText(document);
         if (vReimport)
             resizeColumns();
-    } else if (!cImport.cancelled() && cImport.file().isValid(false)) {
-        // The table no longer stands for the file, so no project may be made from it.
-        importOk = false;
-        QString message = tr("Data file could not be read:\n%1").arg(cImport.file().fileName);
-        if (!cImport.failure().isEmpty())
-            message += QLatin1Char('\n') + cImport.failure();
-        critical(message);
+    } else {
+        reportReadFailure();
     }
     return ok;
 }
 
-// The document was filled off the GUI thread; the view only takes it over.
-void VImport::showText(std::unique_ptr<QTextDocument> vDocument)
+void VImport::reportReadFailure()
 {
+    if (cImport.cancelled() || !cImport.file().isValid(false))
+        return;
+    QString message = tr("Data file could not be read:\n%1").arg(cImport.file().fileName);
+    if (!cImport.failure().isEmpty())
+        message += QLatin1Char('\n') + cImport.failure();
+    else // the table no longer stands for the file, so no project may be made from it
+        importOk = false;
+    critical(message);
+}
+
+// The document is filled off the GUI thread, while the table is parsed; the view only takes
+// it over.
+void VImport::showText(const std::shared_ptr<DocumentFill>& vFill)
+{
+    if (!vFill->isDone()) {
+        DocumentWait wait(vFill);
+        DataLoad load;
+        load.run(wait, tr("Showing the text"), false);
+    }
+    std::unique_ptr<QTextDocument> filled = vFill->take();
+    if (!filled) // the program is quitting
+        return;
     QPlainTextEdit* view = ui->te_FileContent;
-    vDocument->setDefaultFont(view->font());
-    vDocument->setDocumentLayout(new QPlainTextDocumentLayout(vDocument.get()));
+    filled->setDefaultFont(view->font());
+    filled->setDocumentLayout(new QPlainTextDocumentLayout(filled.get()));
     QPointer<QTextDocument> previous = view->document();
-    QTextDocument* document = vDocument.release();
+    QTextDocument* document = filled.release();
     document->setParent(view);
     view->setDocument(document);
     if (previous && previous != document)
@@ -126,8 +143,10 @@ void VImport::showText(std::unique_ptr<QTextDocument> vDocument)
 void VImport::importData()
 {
     const bool imported = cImport.importData();
-    if (cImport.cancelled())
+    if (cImport.cancelled() || !cImport.failure().isEmpty()) {
+        reportReadFailure();
         return;
+    }
     importOk = imported;
     resizeColumns();
 }

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class QTextDocument;
+class DocumentFill;
 
 namespace Ui {
 class UiImport;
@@ -45,8 +45,9 @@ private slots:
 
 private:
     bool readData(bool vReimport);
+    void reportReadFailure();
     void importData();
-    void showText(std::unique_ptr<QTextDocument> vDocument);
+    void showText(const std::shared_ptr<DocumentFill>& vFill);
     void resizeColumns();
     bool saveText();
     bool checkFileDefined();
@@ -58,7 +59,7 @@ private:
 
     // Sizing columns to their contents measures cells; a wide file samples fewer rows of each
     // column, and a file of more columns than anyone reads keeps the default widths.
-    static constexpr int cellsSampled = 10000;
+    static constexpr int cellsSampled = 3000;
     static constexpr int maxColumnsSized = 100000;
 
     Ui::UiImport* ui;

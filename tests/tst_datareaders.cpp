@@ -125,14 +125,18 @@ void TestDataReaders::textAndDocument()
     QCOMPARE(reader.text, QString("a\tb\n1\r2\n\n3"));
     QCOMPARE(reader.lines, (QStringList {"a\tb", "1\r2", "", "3"}));
     QVERIFY(reader.document);
+    QVERIFY(reader.document->wait(progress));
+    const std::unique_ptr<QTextDocument> document = reader.document->take();
+    QVERIFY(document);
     // What the text view showed when it was handed the text itself.
     QTextDocument shown;
     shown.setPlainText(reader.text);
-    QCOMPARE(reader.document->toPlainText(), shown.toPlainText());
-    QCOMPARE(reader.document->blockCount(), 5);
-    QCOMPARE(reader.document->thread(), thread());
-    QVERIFY(!reader.document->isModified());
-    QVERIFY(!reader.document->isUndoAvailable());
+    QCOMPARE(document->toPlainText(), shown.toPlainText());
+    QCOMPARE(document->blockCount(), 5);
+    QCOMPARE(document->thread(), thread());
+    QVERIFY(!document->isModified());
+    QVERIFY(!document->isUndoAvailable());
+    QVERIFY(!reader.document->take());
 }
 
 void TestDataReaders::cancelled()

@@ -758,6 +758,11 @@ void TestVImport::unreadableFileKeepsTable_data()
                             << "It is not a regular file.";
     QTest::newRow("1 GiB") << "large"
                            << "It holds 1024.0 MB; data files larger than 256.0 MB are not read.";
+    QTest::newRow("line of 5 MB") << "long"
+                                  << "Line 2 holds 5.0 MB; lines longer than 4.0 MB are not read.";
+    QTest::newRow("a million columns")
+        << "wide"
+        << "A row holds 1000000 fields; tables of more than 900000 columns are not read.";
 }
 
 void TestVImport::unreadableFileKeepsTable()
@@ -773,6 +778,13 @@ void TestVImport::unreadableFileKeepsTable()
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind == "device") {
         QVERIFY(QFile::link("/dev/zero", path));
+    } else if (kind == "long") {
+        writeFixture(*dir, kind + ".dat", "1 2\n" + QByteArray(5 * 1024 * 1024, '7') + "\n");
+    } else if (kind == "wide") {
+        QByteArray line;
+        for (int i = 0; i < 1000000; ++i)
+            line += "1 ";
+        writeFixture(*dir, kind + ".dat", line + "\n");
     } else {
         QFile large(path); // sparse: nothing is written, and nothing may be read
         QVERIFY(large.open(QIODevice::WriteOnly));
