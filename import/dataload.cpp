@@ -61,7 +61,7 @@ DataLoad::Result DataLoad::run(DataReader& vReader, const QString& vLabel, bool 
         woken = true;
         loop.quit();
     });
-    const WaitCursor busy;
+    WaitCursor busy;
     worker->start();
 
     while (!finished) {
@@ -79,6 +79,8 @@ DataLoad::Result DataLoad::run(DataReader& vReader, const QString& vLabel, bool 
                 woken = true;
                 loop.quit();
             });
+            // Cancel is there to be pressed.
+            busy.release();
             dialog->show();
         } else if (!dialog && !progress.cancelled()) {
             due.start(int(qMax<qint64>(1, thresholdMs - elapsed.elapsed())));
