@@ -191,8 +191,9 @@ void benchEditor(int vLines)
             QCoreApplication::processEvents();
         });
     fastest.reset();
-    report("open in the syntax editor", vLines, load(true), "open in a plain QTextEdit", plain);
-    report("open in the syntax editor", vLines, load(true), "open in a QPlainTextEdit", floor);
+    const double editor = load(true);
+    report("open in the syntax editor", vLines, editor, "open in a plain QTextEdit", plain);
+    report("open in the syntax editor", vLines, editor, "open in a QPlainTextEdit", floor);
     report("apply settings in an open editor", vLines, applyInEditor(text),
         "open in a plain QTextEdit", plain);
 }

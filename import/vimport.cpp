@@ -97,8 +97,11 @@ bool VImport::readData(bool vReimport)
     }
     if (ok) {
         showText(document);
-        if (vReimport)
+        if (vReimport) {
+            // Each step holds the window for a moment; together they would hold it for long.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             resizeColumns();
+        }
     } else {
         reportReadFailure();
     }
@@ -136,8 +139,9 @@ void VImport::showText(const std::shared_ptr<DocumentFill>& vFill)
     QTextDocument* document = filled.release();
     document->setParent(view);
     view->setDocument(document);
+    // Freeing a large document takes a moment of its own.
     if (previous && previous != document)
-        delete previous.data();
+        previous->deleteLater();
 }
 
 void VImport::importData()
