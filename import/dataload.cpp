@@ -74,7 +74,13 @@ DataLoad::Result DataLoad::run(DataReader& vReader, const QString& vLabel, bool 
             dialog->setMinimumDuration(0);
             if (!vCancellable)
                 dialog->setCancelButton(nullptr);
-            connect(dialog.get(), &QProgressDialog::canceled, &loop, [&] {
+            // Escape and closing the dialog cancel too; where there is nothing to cancel, the
+            // dialog comes back, so that nothing else is started meanwhile.
+            connect(dialog.get(), &QProgressDialog::canceled, &loop, [&, vCancellable] {
+                if (!vCancellable) {
+                    QTimer::singleShot(0, dialog.get(), [&dialog] { dialog->show(); });
+                    return;
+                }
                 progress.cancel();
                 woken = true;
                 loop.quit();

@@ -688,14 +688,17 @@ void TestVImport::longLineOpens()
 void TestVImport::progressAndCancel_data()
 {
     QTest::addColumn<int>("cancelIn"); // which progress dialog is cancelled; 0: none
-    QTest::newRow("runs to the end") << 0;
-    QTest::newRow("cancelled while read") << 1;
-    QTest::newRow("cancelled while parsed") << 2;
+    QTest::addColumn<bool>("escape"); // Escape instead of the Cancel button
+    QTest::newRow("runs to the end") << 0 << false;
+    QTest::newRow("cancelled while read") << 1 << false;
+    QTest::newRow("cancelled while parsed") << 2 << false;
+    QTest::newRow("escape while parsed") << 2 << true;
 }
 
 void TestVImport::progressAndCancel()
 {
     QFETCH(int, cancelIn);
+    QFETCH(bool, escape);
     makeScreen(true);
     const QString first = writeFixture(*dir, "first.dat", "1 2\n3 4\n");
     openFile(first);
@@ -716,7 +719,9 @@ void TestVImport::progressAndCancel()
             return;
         dialog->setProperty("seen", true);
         titles << dialog->windowTitle();
-        if (titles.size() == cancelIn)
+        if (titles.size() == cancelIn && escape)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else if (titles.size() == cancelIn)
             dialog->findChild<QPushButton*>()->click();
     });
     openFile(second);
