@@ -24,10 +24,15 @@ public:
     bool readText(QString* vText, std::shared_ptr<DocumentFill>* vDocument = nullptr);
     bool save(const QString& vText);
     bool importData();
-    bool checkHeader();
+    // Before a new project; vDataFile receives the file the project's data command names.
+    bool checkHeader(QString* vDataFile = nullptr);
+    // Where the data without its header line goes: beside the file, never over it.
+    static QString noHeaderCopyPath(const QString& vDataFile);
 
     // The data file as last opened, read or saved.
     const FileHandling& file() const { return dataFile; }
+    // Names the data file without a dialog (a file dropped on the main window).
+    bool setFile(const QString& vFileName) { return dataFile.setFile(vFileName); }
 
     // What the last read or import ended with: cancelled by the user, or why it failed (an
     // import that failed that way left the table as it was).
@@ -59,6 +64,8 @@ public slots:
     QString importMissingValue() const { return missingValue; }
 
 private:
+    static QStringList headerNames(const QString& vLine, QChar vSeparator);
+
     FileHandling dataFile;
     QString missingValue;
     DataLoad load;

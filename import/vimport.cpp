@@ -204,10 +204,10 @@ bool VImport::checksBeforeImport()
     return checkFileDefined() && checkModifiedSaved();
 }
 
-bool VImport::checksBeforeNewProject()
+bool VImport::checksBeforeNewProject(QString* vDataFile)
 {
     return checkFileDefined() && checkModifiedSaved() && checkImportSucceeded()
-        && mImport.checkNamesCount() && cImport.checkHeader();
+        && mImport.checkNamesCount() && cImport.checkHeader(vDataFile);
 }
 
 void VImport::on_tb_Open_clicked()
@@ -215,15 +215,30 @@ void VImport::on_tb_Open_clicked()
     const CImport::Snapshot before = cImport.snapshot();
     bool ok = false;
     const QString fileName = cImport.open(&ok);
-    if (!ok)
-        return;
-    // Only a file that could not be opened at all takes the place of the one shown.
-    if (!readData(true) && (cImport.cancelled() || !cImport.failure().isEmpty())) {
-        cImport.restore(before);
-        return;
+    if (ok)
+        showFile(fileName, before);
+}
+
+bool VImport::openFile(const QString& vFileName)
+{
+    const CImport::Snapshot before = cImport.snapshot();
+    if (!cImport.setFile(vFileName))
+        return false;
+    return showFile(vFileName, before);
+}
+
+// Only a file that could not be opened at all takes the place of the one shown; a cancelled
+// or refused one leaves the screen as it was.
+bool VImport::showFile(const QString& vFileName, const CImport::Snapshot& vBefore)
+{
+    const bool ok = readData(true);
+    if (!ok && (cImport.cancelled() || !cImport.failure().isEmpty())) {
+        cImport.restore(vBefore);
+        return false;
     }
-    dataFileName = fileName;
-    ui->le_FileName->setText(fileName);
+    dataFileName = vFileName;
+    ui->le_FileName->setText(vFileName);
+    return ok;
 }
 
 void VImport::on_tb_Read_clicked()
@@ -262,9 +277,11 @@ void VImport::openHeaderEditor(int column)
 
 void VImport::on_pb_NewProject_clicked()
 {
-    if (!checksBeforeNewProject())
+    // The file shown stays as it is; the project may name a copy of it without the header.
+    QString projectData = dataFileName;
+    if (!checksBeforeNewProject(&projectData))
         return;
-    emit do_NewProject(dataFileName, mImport.headersText(), cImport.importMissingValue());
+    emit do_NewProject(projectData, mImport.headersText(), cImport.importMissingValue());
     hide();
 }
 

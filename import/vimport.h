@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "cimport.h"
+
 class DocumentFill;
 
 namespace Ui {
@@ -19,6 +21,9 @@ class VImport : public QWidget
 public:
     explicit VImport(QWidget* parent = nullptr);
     ~VImport() override;
+
+    // Opens and reads a data file as the Open button does, without the dialog.
+    bool openFile(const QString& vFileName);
 
 signals:
     void do_NewProject(
@@ -44,6 +49,7 @@ private slots:
     void setEditFocus();
 
 private:
+    bool showFile(const QString& vFileName, const CImport::Snapshot& vBefore);
     bool readData(bool vReimport);
     void reportReadFailure();
     void importData();
@@ -54,7 +60,7 @@ private:
     bool checkModifiedSaved();
     bool checkImportSucceeded();
     bool checksBeforeImport();
-    bool checksBeforeNewProject();
+    bool checksBeforeNewProject(QString* vDataFile);
     void applyEditable();
 
     // Sizing columns to their contents measures cells; a wide file samples fewer rows of each

@@ -249,3 +249,83 @@ void CSettings::checkCommandLineTool(bool vCheckDefault)
     box.exec();
     emit notifyQuarnCheckFailed();
 }
+
+ClusterSettings CSettings::cluster() const
+{
+    return mSettings.cluster();
+}
+
+void CSettings::setCluster(const ClusterSettings& vCluster)
+{
+    mSettings.setCluster(vCluster);
+}
+
+QString CSettings::runTarget(const QString& vCommandFile) const
+{
+    return mSettings.runTarget(vCommandFile);
+}
+
+void CSettings::setRunTarget(const QString& vCommandFile, const QString& vTarget)
+{
+    mSettings.setRunTarget(vCommandFile, vTarget);
+}
+
+QStringList CSettings::leftJob(const QString& vCommandFile) const
+{
+    return mSettings.leftJob(vCommandFile);
+}
+
+void CSettings::setLeftJob(const QString& vCommandFile, const QStringList& vJob)
+{
+    mSettings.setLeftJob(vCommandFile, vJob);
+}
+
+QString CSettings::lastFolder(const QString& vKind) const
+{
+    return mSettings.lastFolder(vKind);
+}
+
+void CSettings::setLastFolder(const QString& vKind, const QString& vFolder)
+{
+    mSettings.setLastFolder(vKind, vFolder);
+}
+
+QByteArray CSettings::mainWindowGeometry() const
+{
+    return mSettings.mainWindowGeometry();
+}
+
+void CSettings::setMainWindowGeometry(const QByteArray& vGeometry)
+{
+    mSettings.setMainWindowGeometry(vGeometry);
+}
+
+QByteArray CSettings::mainWindowState() const
+{
+    return mSettings.mainWindowState();
+}
+
+void CSettings::setMainWindowState(const QByteArray& vState)
+{
+    mSettings.setMainWindowState(vState);
+}
+
+QStringList CSettings::recentFiles() const
+{
+    return mSettings.recentFiles();
+}
+
+void CSettings::setRecentFiles(const QStringList& vFiles)
+{
+    mSettings.setRecentFiles(vFiles);
+}
+
+int CSettings::backupInterval(int vDefault) const
+{
+    return mSettings.backupInterval(vDefault);
+}
+
+void CSettings::setBackupInterval(int vMilliseconds)
+{
+    mSettings.setBackupInterval(vMilliseconds);
+}

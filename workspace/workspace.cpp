@@ -2,17 +2,29 @@
 #include "ui_workspace.h"
 
 #include "csettings.h"
+#include "logging.h"
 #include "outputfeed.h"
 #include "processobjects.h"
 #include "runstatus.h"
 #include "text.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDebug>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 int Workspace::workspaceCount = 0;
+
+namespace {
+
+// Far beyond any command file written by hand or by this program, small enough to edit.
+constexpr qint64 commandFileLimit = qint64(64) * 1024 * 1024;
+
+} // namespace
 
 Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspace)
 {
@@ -24,6 +36,7 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
     connect(ui->actionZoomOut, &QAction::triggered, ui->te_SyntaxEditor,
         [this] { ui->te_SyntaxEditor->zoomOut(); });
     connectPanes();
+    connectEditActions();
 
     ui->menubar->setNativeMenuBar(false);
     ui->actionOutput->setChecked(false);
@@ -34,9 +47,13 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
     ui->tb_CleanBeforeRun->setChecked(cSettings.cleanBeforeRun());
 
     connectRunner();
+    setUpRunTargets();
 
     fileHandling.openCaption = tr("Select Syntax File to Open");
     fileHandling.filePatterns = "*.imp";
+    fileHandling.defaultSuffix = "imp";
+    fileHandling.folderKind = "Commands";
+    fileHandling.sizeLimit = commandFileLimit;
     connect(&fileHandling, &FileHandling::did_open, this, &Workspace::did_open);
     connect(&fileHandling, &FileHandling::did_read, this, &Workspace::did_read);
     connect(&fileHandling, &FileHandling::did_save, this, &Workspace::did_save);
@@ -91,12 +108,33 @@ void Workspace::connectPanes()
 
 void Workspace::connectRunner()
 {
-    connect(runner, &Runner::did_start, this, &Workspace::processStarted);
-    connect(runner, &Runner::did_sendOut, this, &Workspace::processSendOut);
-    connect(runner, &Runner::did_sendErr, this, &Workspace::processSendErr);
-    connect(runner, &Runner::did_status, this, &Workspace::processStatus);
-    connect(runner, &Runner::did_end, this, &Workspace::processEnded);
+    // Only the chosen runner ever runs, so both may speak to the window.
+    for (Runner* each :
+        {static_cast<Runner*>(&processHandling), static_cast<Runner*>(&clusterRunner)}) {
+        connect(each, &Runner::did_start, this, &Workspace::processStarted);
+        connect(each, &Runner::did_sendOut, this, &Workspace::processSendOut);
+        connect(each, &Runner::did_sendErr, this, &Workspace::processSendErr);
+        connect(each, &Runner::did_status, this, &Workspace::processStatus);
+        connect(each, &Runner::did_end, this, &Workspace::processEnded);
+    }
+    connect(&clusterRunner, &Runner::did_start, this, [this] { lastJob = clusterRunner.job(); });
+    connect(&clusterRunner, &ClusterRunner::did_fetch, this, [this](const QStringList& vFiles) {
+        ui->actionFetchResults->setEnabled(!runner->isRunning());
+        ui->statusbar->showMessage(tr("Fetched %n file(s)", nullptr, vFiles.size()));
+    });
     connect(&runningTime, &QTimer::timeout, this, &Workspace::showRunningTime);
+}
+
+void Workspace::connectEditActions()
+{
+    // Undo, Redo, Cut and Copy are offered only when they would do something.
+    for (QAction* action : {ui->actionUndo, ui->actionRedo, ui->actionCut, ui->actionCopy})
+        action->setEnabled(false);
+    QTextEdit* editor = ui->te_SyntaxEditor;
+    connect(editor, &QTextEdit::undoAvailable, ui->actionUndo, &QAction::setEnabled);
+    connect(editor, &QTextEdit::redoAvailable, ui->actionRedo, &QAction::setEnabled);
+    connect(editor, &QTextEdit::copyAvailable, ui->actionCut, &QAction::setEnabled);
+    connect(editor, &QTextEdit::copyAvailable, ui->actionCopy, &QAction::setEnabled);
 }
 
 bool Workspace::eventFilter(QObject* watched, QEvent* event)
@@ -120,6 +158,24 @@ void Workspace::setModifiedState(bool vModified)
     setWindowTitle(vModified ? "*" + name : name);
     ui->actionSaveAs->setEnabled(!path.isEmpty());
     ui->actionSave->setEnabled(vModified);
+    emit did_changeModified(vModified);
+}
+
+QString Workspace::editorText() const
+{
+    return ui->te_SyntaxEditor->toPlainText();
+}
+
+void Workspace::restore(QString vFileName, QString vText)
+{
+    fileHandling.clear();
+    fileHandling.fileName = vFileName;
+    // Saving writes to the original path even when the file has gone since.
+    fileHandling.valid = !vFileName.isEmpty();
+    setEditorText(vText);
+    unsavedOrigin = true;
+    setModifiedState(true);
+    show();
 }
 
 void Workspace::setEditorText(QString vText)
@@ -134,8 +190,8 @@ void Workspace::documentWasModified()
     // Re-highlighting also reports a text change; only the document's own flag means an edit.
     const bool documentModified = ui->te_SyntaxEditor->document()->isModified();
     if (documentModified)
-        qDebug() << "Modified" << fileHandling.fileName;
-    setModifiedState(documentModified);
+        qCDebug(lcQuarn) << "Modified" << fileHandling.fileName;
+    setModifiedState(documentModified || unsavedOrigin);
 }
 
 bool Workspace::saveCancelled(bool vAllowDiscard)
@@ -159,8 +215,14 @@ bool Workspace::saveDocument(bool vSaveAs)
     const bool saved = vSaveAs || fileHandling.fileName.trimmed().isEmpty()
         ? fileHandling.saveAs(text)
         : fileHandling.save(text);
-    if (saved)
+    if (saved) {
+        unsavedOrigin = false;
+        // The saved text is the document's clean state: a later re-highlight (which also
+        // reports a text change) must not take an edit made before the save for a new one.
+        ui->te_SyntaxEditor->document()->setModified(false);
         setModifiedState(false);
+        setRunTarget(runner == &clusterRunner, true);
+    }
     return saved;
 }
 
@@ -182,16 +244,25 @@ bool Workspace::on_open(QString vImpFile)
         fileHandling.open(&ok);
     else
         ok = fileHandling.setFile(path);
-    if (ok)
-        fileHandling.read(&ok);
+    if (!ok && !path.isEmpty())
+        QMessageBox::warning(
+            this, tr("Open"), tr("Cannot open '%1': there is no such file.").arg(path));
+    if (ok && !fileHandling.read()) {
+        ok = false;
+        QMessageBox::warning(this, tr("Open"),
+            tr("Cannot open '%1':\n%2").arg(fileHandling.fileName, fileHandling.errorString()));
+    }
     if (!ok) {
         fileHandling.fileName = previousName;
         fileHandling.valid = previousValid;
         return false;
     }
+    unsavedOrigin = false;
     setEditorText(fileHandling.content());
     setModifiedState(false);
+    setRunTarget(cSettings.runTarget(fileHandling.fileName) == QLatin1String("cluster"), false);
     show();
+    offerLeftJob();
     return true;
 }
 
@@ -229,6 +300,7 @@ void Workspace::fillCommand(QString& vText, QString vCommand, QString vValue)
 void Workspace::newProject(QString vDataFileName, QString vDataHeaders, QString vMissingValue)
 {
     fileHandling.clear();
+    unsavedOrigin = false;
     dataFileName = vDataFileName;
     dataHeaders = vDataHeaders;
     QString text = defaultCommandSet();
@@ -250,6 +322,7 @@ void Workspace::on_new()
 void Workspace::on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue)
 {
     newProject(vDataFileName, vDataHeaders, vMissingValue);
+    unsavedOrigin = true;
     setModifiedState(true);
 }
 
@@ -262,7 +335,7 @@ bool Workspace::on_close()
 
 void Workspace::closeEvent(QCloseEvent* event)
 {
-    if (saveCancelled(true)) {
+    if (saveCancelled(true) || !settleRunningJob()) {
         event->ignore();
         return;
     }
@@ -403,9 +476,10 @@ void Workspace::on_actionStop_triggered()
 
 void Workspace::processStarted()
 {
-    qDebug() << "Started";
+    qCDebug(lcQuarn) << "Started";
     ui->actionRun->setEnabled(false);
     ui->actionStop->setEnabled(true);
+    enableRunTargets(false);
     ui->lblRunStatus->setPalette(QPalette());
     runClock.start();
     showRunningTime();
@@ -419,6 +493,7 @@ void Workspace::showRunningTime()
 
 void Workspace::processStatus(QString vText)
 {
+    runningTime.stop(); // a runner that reports its own state owns the label
     ui->lblRunStatus->setText(vText);
 }
 
@@ -427,6 +502,7 @@ void Workspace::processEnded(RunOutcome vOutcome)
     runningTime.stop();
     ui->actionRun->setEnabled(true);
     ui->actionStop->setEnabled(false);
+    enableRunTargets(true);
     const QString status = RunStatus::ended(vOutcome);
     ui->lblRunStatus->setText(status);
     QPalette palette;
@@ -435,7 +511,7 @@ void Workspace::processEnded(RunOutcome vOutcome)
     ui->lblRunStatus->setPalette(palette);
     if (vOutcome.kind == RunOutcome::FailedToStart)
         logFeed->appendLine(status);
-    qDebug().nospace() << "Finished(" << vOutcome.exitCode << ")";
+    qCDebug(lcQuarn).nospace() << "Finished(" << vOutcome.exitCode << ")";
 }
 
 // ---- the output panes
@@ -474,5 +550,111 @@ void Workspace::on_tb_Save_Out_clicked()
 {
     // The whole output, also what the pane no longer shows or has not shown yet.
     FileHandling output;
+    output.folderKind = "Output";
     output.saveBytesAs(outFeed->spooled());
+}
+
+// ---- where the tool runs
+
+void Workspace::setUpRunTargets()
+{
+    auto* targets = new QActionGroup(this);
+    targets->addAction(ui->actionTargetLocal);
+    targets->addAction(ui->actionTargetCluster);
+    runTargetBox = new QComboBox(this);
+    runTargetBox->setObjectName("cmbRunTarget");
+    runTargetBox->addItems({ui->actionTargetLocal->text(), ui->actionTargetCluster->text()});
+    runTargetBox->setToolTip(tr("Where Start runs the tool"));
+    const QList<QAction*> bar = ui->toolBar->actions();
+    const int stop = bar.indexOf(ui->actionStop);
+    ui->toolBar->insertWidget(bar.value(stop + 1), runTargetBox);
+    connect(runTargetBox, qOverload<int>(&QComboBox::activated), this,
+        [this](int vIndex) { setRunTarget(vIndex == 1, true); });
+}
+
+void Workspace::setRunTarget(bool vCluster, bool vRemember)
+{
+    runner = vCluster ? static_cast<Runner*>(&clusterRunner) : &processHandling;
+    ui->actionTargetCluster->setChecked(vCluster);
+    ui->actionTargetLocal->setChecked(!vCluster);
+    runTargetBox->setCurrentIndex(vCluster ? 1 : 0);
+    if (vRemember && !fileHandling.fileName.trimmed().isEmpty())
+        cSettings.setRunTarget(
+            fileHandling.fileName, vCluster ? QStringLiteral("cluster") : QString());
+}
+
+void Workspace::enableRunTargets(bool vEnabled)
+{
+    ui->actionTargetLocal->setEnabled(vEnabled);
+    ui->actionTargetCluster->setEnabled(vEnabled);
+    runTargetBox->setEnabled(vEnabled);
+    ui->actionFetchResults->setEnabled(vEnabled && !lastJob.id.isEmpty());
+}
+
+void Workspace::on_actionTargetLocal_triggered()
+{
+    setRunTarget(false, true);
+}
+
+void Workspace::on_actionTargetCluster_triggered()
+{
+    setRunTarget(true, true);
+}
+
+void Workspace::on_actionFetchResults_triggered()
+{
+    if (lastJob.id.isEmpty() || fileHandling.fileName.trimmed().isEmpty())
+        return;
+    ui->actionFetchResults->setEnabled(false);
+    clusterRunner.fetchResults(
+        lastJob, QFileInfo(fileHandling.fileName).absolutePath(), [this](const QString& vPath) {
+            return QMessageBox::question(this, tr("Fetch results"),
+                       tr("%1 exists already.\nReplace it?").arg(vPath),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                == QMessageBox::Yes;
+        });
+}
+
+// A job on the cluster does not need this window: the user may leave it running.
+bool Workspace::settleRunningJob()
+{
+    if (!clusterRunner.isRunning())
+        return true;
+    const ClusterRunner::Job job = clusterRunner.job();
+    QMessageBox box(QMessageBox::Question, tr("Workspace"),
+        tr("Job %1 is still running on the cluster.\nCancel it, or leave it running and follow "
+           "it again when this command file is opened next?")
+            .arg(job.id),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)->setText(tr("Cancel the job"));
+    box.button(QMessageBox::No)->setText(tr("Leave it running"));
+    box.setDefaultButton(QMessageBox::No);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes) {
+        clusterRunner.cancelNow();
+        return true;
+    }
+    if (answer != QMessageBox::No)
+        return false;
+    if (!job.id.isEmpty() && !fileHandling.fileName.trimmed().isEmpty())
+        cSettings.setLeftJob(
+            fileHandling.fileName, QStringList {job.id, job.folder, job.loginHost} + job.inputs);
+    clusterRunner.leave();
+    return true;
+}
+
+void Workspace::offerLeftJob()
+{
+    const QStringList left = cSettings.leftJob(fileHandling.fileName);
+    if (left.size() < 3 || clusterRunner.isRunning())
+        return;
+    cSettings.setLeftJob(fileHandling.fileName, {});
+    if (QMessageBox::question(this, tr("Workspace"),
+            tr("Job %1 of this command file was left running on the cluster.\nFollow it again?")
+                .arg(left[0]),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        != QMessageBox::Yes)
+        return;
+    setRunTarget(true, true);
+    clusterRunner.follow({left[0], left[1], left[2], left.mid(3)});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clusterrunner.h"
 #include "filehandling.h"
 #include "processhandling.h"
 
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 class OutputFeed;
+class QComboBox;
 
 namespace Ui {
 class Workspace;
@@ -24,10 +26,18 @@ public:
 
     static int workspaceCount;
 
+    // What the crash backups and the recent-file list read.
+    QString fileName() const { return fileHandling.fileName; }
+    QString editorText() const;
+    bool isModified() const { return modified; }
+    // Shows work restored from a crash backup: unsaved until saved, whatever the undo stack says.
+    void restore(QString vFileName, QString vText);
+
 signals:
     void did_open();
     void did_read();
     void did_save();
+    void did_changeModified(bool vModified);
 
 public slots:
     void on_new();
@@ -74,6 +84,9 @@ private slots:
     void on_actionFind_Replace_triggered(bool vChecked);
     void on_tb_Save_Out_clicked();
     void on_tb_CleanBeforeRun_toggled(bool vChecked);
+    void on_actionTargetLocal_triggered();
+    void on_actionTargetCluster_triggered();
+    void on_actionFetchResults_triggered();
 
 private:
     bool saveCancelled(bool vAllowDiscard);
@@ -85,15 +98,27 @@ private:
     void newProject(QString vDataFileName, QString vDataHeaders, QString vMissingValue);
     void cleanOutputBeforeRun();
     void connectPanes();
+    void connectEditActions();
     void connectRunner();
+    void setUpRunTargets();
+    void setRunTarget(bool vCluster, bool vRemember);
+    void enableRunTargets(bool vEnabled);
+    bool settleRunningJob();
+    void offerLeftJob();
 
     Ui::Workspace* ui;
     QString dataFileName;
     QString dataHeaders;
     ProcessHandling processHandling;
+    ClusterRunner clusterRunner;
     Runner* runner = &processHandling;
+    ClusterRunner::Job lastJob; // the cluster job whose results Fetch copies
+    QComboBox* runTargetBox = nullptr;
     FileHandling fileHandling;
     bool modified = false;
+    // The text is the user's work until first saved, whatever the undo history says: it
+    // came from imported data or from a crash backup, not from the file.
+    bool unsavedOrigin = false;
     bool checkingRun = false; // what the runner reports now is a check's message
     OutputFeed* outFeed = nullptr;
     OutputFeed* logFeed = nullptr;
