@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
     MainWindow window;
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::did_receive, &window,
-        [&window] { QuitSignals::endSession(&window, QuitSignals::keepFolder()); });
+        [&window] { QuitSignals::endSession(&window); });
     if (!startUp(window, QCoreApplication::arguments()))
         return 0;
     return app.exec();

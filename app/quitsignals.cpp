@@ -1,11 +1,11 @@
 #include "quitsignals.h"
 
+#include "backupkeeper.h"
 #include "workspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 #include <QWidget>
 
 #include <cerrno>
@@ -64,21 +64,22 @@ void QuitSignals::readSignal()
         emit did_receive(number);
 }
 
-QString QuitSignals::keepFolder()
-{
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QStringLiteral("unsaved"));
-}
-
-void QuitSignals::endSession(QWidget* vMainWindow, const QString& vKeepFolder)
+void QuitSignals::endSession(QWidget* vMainWindow)
 {
     // Nobody may be there to answer a save prompt (a shutdown, a closed terminal), and a prompt
-    // would keep the tools running: an unsaved text is kept as a copy instead.
-    for (Workspace* workspace : vMainWindow->findChildren<Workspace*>()) {
-        const QString kept = workspace->closeWithoutPrompt(vKeepFolder);
-        if (!kept.isEmpty())
-            std::fprintf(stderr, "quarn-gui: unsaved project kept in %s\n", qPrintable(kept));
+    // would keep the tools running: unsaved work is kept as a crash backup instead.
+    const QList<Workspace*> workspaces = vMainWindow->findChildren<Workspace*>();
+    if (auto* backups = vMainWindow->findChild<BackupKeeper*>()) {
+        backups->keepForNextStart();
+        for (Workspace* workspace : workspaces)
+            if (workspace->isModified())
+                std::fprintf(stderr, "quarn-gui: unsaved work in %s kept in %s\n",
+                    qPrintable(workspace->fileName().isEmpty() ? QStringLiteral("Untitled")
+                                                               : workspace->fileName()),
+                    qPrintable(QDir::toNativeSeparators(BackupKeeper::folder())));
     }
+    for (Workspace* workspace : workspaces)
+        workspace->closeWithoutPrompt();
     vMainWindow->close();
     // Also ends the loop of a dialog that happens to be open; the queued one ends the main loop
     // when the signal came before that loop began.

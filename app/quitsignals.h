@@ -17,11 +17,9 @@ public:
 
     bool isListening() const { return notifier != nullptr; }
 
-    // Closes every project window without a question (keeping a copy of an unsaved text in
-    // vKeepFolder), then the main window, and leaves the event loop.
-    static void endSession(QWidget* vMainWindow, const QString& vKeepFolder);
-    // Where endSession keeps the texts of unsaved projects.
-    static QString keepFolder();
+    // Closes every project window without a question (unsaved work stays as a crash backup
+    // that the next start offers), then the main window, and leaves the event loop.
+    static void endSession(QWidget* vMainWindow);
 
 signals:
     void did_receive(int vSignal);

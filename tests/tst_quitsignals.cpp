@@ -11,6 +11,7 @@
 
 #include <csignal>
 
+#include "backupkeeper.h"
 #include "csettings.h"
 #include "fixtures.h"
 #include "mainwindow.h"
@@ -78,9 +79,8 @@ void TestQuitSignals::signalEndsToolsWithoutQuestions()
     QVERIFY(!processGone(tool) && !processGone(child));
 
     QuitSignals quitSignals;
-    const QString keep = dir.filePath("kept");
     connect(&quitSignals, &QuitSignals::did_receive, &main,
-        [&main, keep] { QuitSignals::endSession(&main, keep); });
+        [&main] { QuitSignals::endSession(&main); });
     ModalWatcher watcher;
     watcher.answerMessageBox(QMessageBox::Cancel); // would keep the program from quitting
     QCOMPARE(::raise(SIGTERM), 0);
@@ -89,11 +89,11 @@ void TestQuitSignals::signalEndsToolsWithoutQuestions()
     QVERIFY(!main.isVisible());
     QTRY_VERIFY(processGone(tool));
     QTRY_VERIFY(processGone(child));
-    const QStringList kept = QDir(keep).entryList(QDir::Files);
+    // The unsaved work waits for the next start, as after a crash.
+    const QList<BackupKeeper::Backup> kept = BackupKeeper::leftBehind();
     QCOMPARE(kept.size(), 1);
-    QVERIFY(
-        QRegularExpression("^untitled-\\d{8}-\\d{6}-\\d{3}\\.imp$").match(kept.first()).hasMatch());
-    QVERIFY(readBytes(QDir(keep).filePath(kept.first())).startsWith("NIMPS: 3;"));
+    QVERIFY(kept.first().originalName.isEmpty());
+    QVERIFY(kept.first().text.startsWith("NIMPS: 3;"));
 }
 
 QTEST_MAIN(TestQuitSignals)
