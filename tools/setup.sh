@@ -5,7 +5,8 @@ quarn_say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
 quarn_install_missing() {
     local wanted=(cmake make g++ qtbase5-dev qtbase5-dev-tools fonts-dejavu-core
-                  desktop-file-utils libxml2-utils ${QUARN_PACKAGES:-})
+                  desktop-file-utils libxml2-utils libreadstat-dev libqt5svg5-dev
+                  ${QUARN_PACKAGES:-})
     local missing=()
     local pkg
     for pkg in "${wanted[@]}"; do
