@@ -53,8 +53,11 @@ BackgroundTask::Result BackgroundTask::run(const QString& vLabel, const Work& vW
             dialog->show();
             loop.quit(); // again, now taking user input for Cancel
         }
-        if (dialog)
+        if (dialog) {
+            if (dialog->wasCanceled())
+                cancelled = true;
             dialog->setValue(percent);
+        }
     });
     tick.start(50);
     const WaitCursor busy;
