@@ -8,6 +8,7 @@
 #include <QSvgGenerator>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -69,9 +70,9 @@ void WMissingPicture::layOut()
 {
     const QFontMetrics metrics(font);
     const int columns = qMax(1, data.columns);
-    g.cell = qBound(1, pictureWidth / columns, 24);
+    g.cell = qBound(1, pictureWidth / columns, 40);
     g.left = margin + gutter;
-    g.top = margin + 2 * metrics.height();
+    g.top = margin + 3 * metrics.height();
     g.barsHeight = barsHeight;
     int namesHeight = 0;
     if (namesFit()) {
@@ -117,6 +118,17 @@ void WMissingPicture::paintPicture(QPainter& vPainter) const
     vPainter.drawText(margin, margin + metrics.ascent(), data.text());
     if (data.columns == 0)
         return;
+    // The legend, on the line below the summary.
+    int x = margin;
+    const int y = margin + metrics.height() + 2;
+    const int box = metrics.ascent();
+    for (const auto& [colour, text] :
+        {std::pair(observedColour, tr("observed")), std::pair(missingColour, tr("missing"))}) {
+        vPainter.fillRect(x, y, box, box, colour);
+        x += box + 4;
+        vPainter.drawText(x, y + metrics.ascent() - 1, text);
+        x += metrics.horizontalAdvance(text) + 12;
+    }
     paintBars(vPainter);
     paintNames(vPainter);
     paintMatrix(vPainter);
@@ -272,13 +284,21 @@ bool WMissingPicture::exportSvg(const QString& vPath, QString* vReason) const
 void WMissingPicture::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event)
-    if (cache.isNull())
-        cache = image();
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    // Shrunk to fit, never enlarged: a wide table still shows whole.
-    const QSize size
-        = cache.size().scaled(this->size(), Qt::KeepAspectRatio).boundedTo(cache.size());
+    const QSize picture = pictureSize();
+    const double scale
+        = qMin(double(width()) / picture.width(), double(height()) / picture.height());
+    if (scale > 1.0) {
+        // Enlarged, it is drawn afresh, sharp; a picture that large has few columns.
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(qMin(scale, 3.0), qMin(scale, 3.0));
+        paintPicture(painter);
+        return;
+    }
+    // Shrunk, it is drawn once and scaled, so a table of thousands of columns stays quick.
+    if (cache.isNull())
+        cache = image();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), size), cache);
+    painter.drawImage(QRect(QPoint(0, 0), picture * scale), cache);
 }
