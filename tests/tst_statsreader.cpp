@@ -82,20 +82,29 @@ private:
 void TestStatsReader::everyFormat_data()
 {
     QTest::addColumn<Format>("format");
+    QTest::addColumn<int>("version");
     QTest::addColumn<QString>("file");
-    QTest::newRow("SPSS sav") << Sav << "plain.sav";
-    QTest::newRow("SPSS zsav") << Zsav << "plain.zsav";
-    QTest::newRow("SPSS portable") << Por << "plain.por";
-    QTest::newRow("Stata 14") << Dta << "plain.dta";
-    QTest::newRow("SAS data set") << Sas7bdat << "plain.sas7bdat";
-    QTest::newRow("SAS transport") << Xpt << "plain.xpt";
+    QTest::newRow("SPSS sav") << Sav << 0 << "plain.sav";
+    QTest::newRow("SPSS sav, rows compressed") << SavRowCompressed << 0 << "rows.sav";
+    QTest::newRow("SPSS zsav") << Zsav << 0 << "plain.zsav";
+    QTest::newRow("SPSS portable") << Por << 0 << "plain.por";
+    QTest::newRow("Stata 8") << Dta << 113 << "stata8.dta";
+    QTest::newRow("Stata 10") << Dta << 114 << "stata10.dta";
+    QTest::newRow("Stata 12") << Dta << 115 << "stata12.dta";
+    QTest::newRow("Stata 13") << Dta << 117 << "stata13.dta";
+    QTest::newRow("Stata 14") << Dta << 118 << "stata14.dta";
+    QTest::newRow("Stata 15+") << Dta << 119 << "stata15.dta";
+    QTest::newRow("SAS data set") << Sas7bdat << 0 << "plain.sas7bdat";
+    QTest::newRow("SAS transport 5") << Xpt << 5 << "plain5.xpt";
+    QTest::newRow("SAS transport 8") << Xpt << 8 << "plain8.xpt";
 }
 
 void TestStatsReader::everyFormat()
 {
     QFETCH(Format, format);
+    QFETCH(int, version);
     QFETCH(QString, file);
-    QCOMPARE(write(format, path(file), plainVariables(), plainRows()), QString());
+    QCOMPARE(write(format, path(file), plainVariables(), plainRows(), version), QString());
 
     StatsTable table;
     QString reason;

@@ -19,6 +19,9 @@ readstat_error_t begin(Format vFormat, readstat_writer_t* vWriter, QFile* vFile,
     switch (vFormat) {
     case Sav:
         return readstat_begin_writing_sav(vWriter, vFile, vRows);
+    case SavRowCompressed:
+        readstat_writer_set_compression(vWriter, READSTAT_COMPRESS_ROWS);
+        return readstat_begin_writing_sav(vWriter, vFile, vRows);
     case Zsav:
         readstat_writer_set_compression(vWriter, READSTAT_COMPRESS_BINARY);
         return readstat_begin_writing_sav(vWriter, vFile, vRows);
@@ -37,7 +40,7 @@ readstat_error_t begin(Format vFormat, readstat_writer_t* vWriter, QFile* vFile,
 } // namespace
 
 QString write(Format vFormat, const QString& vPath, const QVector<Variable>& vVariables,
-    const QVector<Row>& vRows)
+    const QVector<Row>& vRows, int vVersion)
 {
     QFile file(vPath);
     if (!file.open(QIODevice::WriteOnly))
@@ -45,7 +48,9 @@ QString write(Format vFormat, const QString& vPath, const QVector<Variable>& vVa
     readstat_writer_t* writer = readstat_writer_init();
     readstat_set_data_writer(writer, writeBytes);
     if (vFormat == Dta)
-        readstat_writer_set_file_format_version(writer, 118);
+        readstat_writer_set_file_format_version(writer, uint8_t(vVersion ? vVersion : 118));
+    else if (vVersion)
+        readstat_writer_set_file_format_version(writer, uint8_t(vVersion));
     QVector<readstat_variable_t*> variables;
     for (int i = 0; i < vVariables.size(); ++i) {
         const Variable& v = vVariables.at(i);

@@ -7,7 +7,7 @@
 // Writes statistics files with ReadStat's own writer, so the tests need no sample files.
 namespace StatsFixture {
 
-enum Format { Sav, Zsav, Por, Dta, Sas7bdat, Xpt };
+enum Format { Sav, SavRowCompressed, Zsav, Por, Dta, Sas7bdat, Xpt };
 
 struct Variable
 {
@@ -25,7 +25,9 @@ struct Variable
 using Row = QVector<QVariant>;
 
 // Answers ReadStat's error text, or an empty text when the file was written.
+// vVersion: the file format version for Stata (104-119) and SAS transport (5 or 8); 0 for the
+// writer's default (Stata: 118).
 QString write(Format vFormat, const QString& vPath, const QVector<Variable>& vVariables,
-    const QVector<Row>& vRows);
+    const QVector<Row>& vRows, int vVersion = 0);
 
 } // namespace StatsFixture
