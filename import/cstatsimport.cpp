@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <charconv>
+
 #include "mimport.h"
 #include "namefixer.h"
 #include "processobjects.h"
@@ -59,7 +61,9 @@ bool CStatsImport::fillTable(const QString& vCode) const
         tr("Preparing the table"), [&](const BackgroundTask::Progress& vProgress) {
             rows.reserve(
                 qsizetype(table.values.size()) * 4, qsizetype(table.values.size()), table.rows);
-            QByteArray number;
+            // One buffer for every number: a string per cell would cost more than the rest.
+            char digits[32];
+            QChar number[32];
             for (int r = 0; r < table.rows; ++r) {
                 if (r % 4096 == 0 && !vProgress(int(qint64(r) * 100 / table.rows)))
                     return false;
@@ -69,9 +73,11 @@ bool CStatsImport::fillTable(const QString& vCode) const
                         rows.addField(code);
                         continue;
                     }
-                    number.clear();
-                    ToolData::appendNumber(number, value);
-                    rows.addField(QString::fromLatin1(number));
+                    const int length
+                        = int(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+                    for (int i = 0; i < length; ++i)
+                        number[i] = QLatin1Char(digits[i]);
+                    rows.addField(QStringView(number, length));
                 }
                 rows.endRow();
             }

@@ -4,7 +4,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
 
+#include "mimport.h"
 #include "statstable.h"
 
 MissingMask::MissingMask(int vRows, int vColumns)
@@ -21,6 +23,40 @@ MissingMask MissingMask::fromTable(const StatsTable& vTable)
             if (vTable.isMissing(r, c))
                 mask.set(r, c);
     return mask;
+}
+
+bool MissingMask::fromRows(const DataRows& vRows, int vColumns, const QString& vCode,
+    MissingMask& vMask, const std::function<bool(int)>& vGoOn)
+{
+    vMask = MissingMask(vRows.count(), vColumns);
+    bool codeOk = false;
+    const int code = vCode.toInt(&codeOk, 10);
+    for (int r = 0; r < vRows.count(); ++r) {
+        if (r % 4096 == 0 && vGoOn && !vGoOn(r))
+            return false;
+        const int fields = qMin(vRows.fieldCount(r), vColumns);
+        for (int c = fields; c < vColumns; ++c)
+            vMask.set(r, c);
+        for (int c = 0; c < fields; ++c) {
+            const QByteArray field = vRows.fieldBytes(r, c);
+            if (field.isEmpty()) {
+                vMask.set(r, c);
+                continue;
+            }
+            if (!codeOk)
+                continue;
+            // As the table reads a cell: leading "+" allowed, and a word counts as 0.
+            const char* begin = field.constData() + (field.startsWith('+') ? 1 : 0);
+            const char* end = field.constData() + field.size();
+            double value = 0;
+            const auto parsed = std::from_chars(begin, end, value);
+            if (parsed.ec != std::errc() || parsed.ptr != end)
+                value = 0;
+            if (value == code)
+                vMask.set(r, c);
+        }
+    }
+    return true;
 }
 
 MissingSummary::MissingSummary(const MissingMask& vMask)

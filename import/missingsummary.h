@@ -3,8 +3,10 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <vector>
 
+class DataRows;
 struct StatsTable;
 
 // Which cells of a table are missing, one bit per cell, each row in whole 64-bit words so a
@@ -14,6 +16,10 @@ class MissingMask
 public:
     MissingMask(int vRows = 0, int vColumns = 0);
     static MissingMask fromTable(const StatsTable& vTable);
+    // The imported text cells: missing where a cell holds the code, is empty or is absent, the
+    // code read as the table reads it. Answers false when vGoOn (told the rows done) says stop.
+    static bool fromRows(const DataRows& vRows, int vColumns, const QString& vCode,
+        MissingMask& vMask, const std::function<bool(int)>& vGoOn);
 
     int rows() const { return rowCount; }
     int columns() const { return columnCount; }

@@ -130,23 +130,16 @@ void VImport::importData()
 // A cell counts as missing when it holds the code or nothing at all.
 void VImport::showTextSummary()
 {
-    const int rows = mImport.rowCount();
+    const DataRows& rows = mImport.dataRows();
     const int columns = mImport.dataColumns();
-    MissingMask mask(rows, columns);
-    // The model is only read, and user input waits meanwhile, so a worker may read it.
+    const QString code = cImport.importMissingValue();
+    MissingMask mask;
+    // The table is only read, and user input waits meanwhile, so a worker may read it.
     const BackgroundTask::Result result = BackgroundTask::run(
         tr("Counting missing values"), [&](const BackgroundTask::Progress& vProgress) {
-            for (int r = 0; r < rows; ++r) {
-                if (r % 1024 == 0 && !vProgress(int(qint64(r) * 100 / qMax(1, rows))))
-                    return false;
-                for (int c = 0; c < columns; ++c) {
-                    const QModelIndex index = mImport.index(r, c);
-                    if (mImport.data(index, Qt::BackgroundRole) == QColor(Qt::black)
-                        || mImport.data(index, Qt::DisplayRole).toString().isEmpty())
-                        mask.set(r, c);
-                }
-            }
-            return true;
+            return MissingMask::fromRows(rows, columns, code, mask, [&](int vRow) {
+                return vProgress(int(qint64(vRow) * 100 / qMax(1, rows.count())));
+            });
         });
     if (result == BackgroundTask::Done)
         missingView->setSummary(MissingSummary(mask), mImport.headers());
