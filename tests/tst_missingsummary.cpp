@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "mimport.h"
 #include "missingsummary.h"
 
 namespace {
@@ -42,6 +43,8 @@ private slots:
     void handChecked();
     void wideRows();
     void nothingMissing();
+    void textCells_data();
+    void textCells();
 };
 
 void TestMissingSummary::handChecked()
@@ -87,6 +90,41 @@ void TestMissingSummary::nothingMissing()
         QString("2 rows × 2 columns; 0 values missing (0.0 %) in 0 columns; 0 rows incomplete"));
     QCOMPARE(MissingSummary(MissingMask()).text(),
         QString("0 rows × 0 columns; 0 values missing (0.0 %) in 0 columns; 0 rows incomplete"));
+}
+
+void TestMissingSummary::textCells_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("missing");
+    // Empty and absent cells are missing whatever the code; the code is read as the table reads it.
+    QTest::newRow("-99") << "-99" << QStringList {".M.", "M.M", ".M."};
+    QTest::newRow("0: a word counts as 0") << "0" << QStringList {"...", "M.M", "M.."};
+    QTest::newRow("not a whole number") << "-99.0" << QStringList {"...", "M.M", "..."};
+    QTest::newRow("empty") << "" << QStringList {"...", "M.M", "..."};
+}
+
+void TestMissingSummary::textCells()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, missing);
+    DataRows rows;
+    for (const QStringList& row : {QStringList {"1", "-99", "3"}, QStringList {"", "+5"},
+             QStringList {"abc", "-99.0", "1e3"}}) {
+        for (const QString& field : row)
+            rows.addField(field);
+        rows.endRow();
+    }
+    MissingMask mask;
+    QVERIFY(MissingMask::fromRows(rows, 3, code, mask, {}));
+    QStringList found;
+    for (int r = 0; r < 3; ++r) {
+        QString line;
+        for (int c = 0; c < 3; ++c)
+            line += mask.test(r, c) ? QLatin1Char('M') : QLatin1Char('.');
+        found.append(line);
+    }
+    QCOMPARE(found, missing);
+    QVERIFY(!MissingMask::fromRows(rows, 3, code, mask, [](int) { return false; }));
 }
 
 QTEST_GUILESS_MAIN(TestMissingSummary)
