@@ -24,6 +24,7 @@
 #include "tooldata.h"
 #include "vmissingdata.h"
 #include "waitcursor.h"
+#include "wmissingpicture.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ VImport::VImport(QWidget* parent)
     ui->splitter->addWidget(missingView);
     ui->tv_DataFrame->viewport()->installEventFilter(this);
     ui->tv_DataFrame->horizontalHeader()->viewport()->installEventFilter(this);
+    // The picture names the columns as the table does, also after a rename.
+    connect(&mImport, &MImport::headerDataChanged, missingView,
+        [this] { missingView->picture()->setNames(mImport.headers()); });
     ui->tv_DataFrame->setModel(&mImport);
     connect(ui->tv_DataFrame->horizontalHeader(), &QHeaderView::sectionClicked, this,
         &VImport::openHeaderEditor);

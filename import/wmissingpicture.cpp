@@ -45,6 +45,16 @@ void WMissingPicture::setSummary(const MissingSummary& vSummary, const QStringLi
     update();
 }
 
+void WMissingPicture::setNames(const QStringList& vNames)
+{
+    if (vNames == names)
+        return;
+    names = vNames;
+    layOut();
+    updateGeometry();
+    update();
+}
+
 bool WMissingPicture::namesFit() const
 {
     return g.cell >= QFontMetrics(font).height();

@@ -21,6 +21,7 @@ public:
     explicit WMissingPicture(QWidget* parent = nullptr);
 
     void setSummary(const MissingSummary& vSummary, const QStringList& vNames);
+    void setNames(const QStringList& vNames);
     const MissingSummary& summary() const { return data; }
 
     // The picture's own size, the size of its exports.
