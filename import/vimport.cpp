@@ -11,8 +11,8 @@
 #include <QMessageBox>
 #include <QShortcut>
 #include <QShowEvent>
-
 #include <QToolTip>
+
 #include <cmath>
 
 #include "cimport.h"
