@@ -107,9 +107,10 @@ QSize WMissingPicture::pictureSize() const
     return QSize(g.width, g.height);
 }
 
+// Modest, so the table above keeps most of the screen until the user drags the splitter.
 QSize WMissingPicture::sizeHint() const
 {
-    return pictureSize().boundedTo(QSize(900, 600));
+    return pictureSize().boundedTo(QSize(320, 160));
 }
 
 QRect WMissingPicture::matrixCell(int vPattern, int vColumn) const
