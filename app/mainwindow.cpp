@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QUrl>
@@ -47,15 +48,18 @@ MainWindow::~MainWindow()
 bool MainWindow::isAnotherInstanceRunning()
 {
     const QString serverName = "quarn-gui-application-server";
-    const QString file = Application::fileArgument(QCoreApplication::arguments());
+    QString file = Application::fileArgument(QCoreApplication::arguments());
+    // The running instance has a working folder of its own: only an absolute path means the
+    // same file there.
+    if (!file.trimmed().isEmpty())
+        file = QFileInfo(file.trimmed()).absoluteFilePath();
     singleInstance = new SingleInstance(this);
     if (singleInstance->sendToRunningInstance(serverName, {file})) {
         qDebug() << "Another Instance Running";
         return true;
     }
     singleInstance->startListening(serverName);
-    connect(
-        singleInstance, &SingleInstance::readyRead, this, qOverload<QString>(&MainWindow::on_open));
+    connect(singleInstance, &SingleInstance::readyRead, this, &MainWindow::on_handOff);
     return false;
 }
 
@@ -110,6 +114,10 @@ void MainWindow::on_open(QString vImpFile)
 {
     if (vImpFile.trimmed().isEmpty())
         return;
+    if (QMdiSubWindow* showing = windowShowing(vImpFile.trimmed())) {
+        activate(showing);
+        return;
+    }
     Workspace* workspace = addWorkspace();
     if (!workspace->on_open(vImpFile))
         workspace->close();
@@ -118,8 +126,53 @@ void MainWindow::on_open(QString vImpFile)
 void MainWindow::on_open()
 {
     Workspace* workspace = addWorkspace();
-    if (!workspace->on_open(QString()))
+    if (!workspace->on_open(QString())) {
         workspace->close();
+        return;
+    }
+    // Known only once chosen; the fresh copy holds nothing of the user's yet.
+    if (QMdiSubWindow* showing = windowShowing(workspace->filePath(), workspace)) {
+        workspace->close();
+        activate(showing);
+    }
+}
+
+// A second start: the user asked for this program, so it comes to the front, file or not.
+void MainWindow::on_handOff(QString vImpFile)
+{
+    bringToFront();
+    on_open(vImpFile);
+}
+
+void MainWindow::bringToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+QMdiSubWindow* MainWindow::windowShowing(const QString& vPath, const Workspace* vExcept) const
+{
+    // Canonical paths, so a link or a path spelt another way still finds the window.
+    const QString wanted = QFileInfo(vPath).canonicalFilePath();
+    if (wanted.isEmpty())
+        return nullptr;
+    for (QMdiSubWindow* sub : ui->centralWidget->subWindowList(QMdiArea::CreationOrder)) {
+        const Workspace* workspace = hostedWorkspace(sub);
+        if (workspace && workspace != vExcept && !workspace->filePath().isEmpty()
+            && QFileInfo(workspace->filePath()).canonicalFilePath() == wanted)
+            return sub;
+    }
+    return nullptr;
+}
+
+void MainWindow::activate(QMdiSubWindow* vSubWindow)
+{
+    if (vSubWindow->isMinimized())
+        vSubWindow->showNormal();
+    ui->centralWidget->setActiveSubWindow(vSubWindow);
+    vSubWindow->widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::on_saveAll()

@@ -24,6 +24,10 @@ public:
 
     bool isAnotherInstanceRunning();
 
+public slots:
+    // A file handed over by a second start of the program.
+    void on_handOff(QString vImpFile);
+
 signals:
     void do_new();
     void do_open(QString vImpFile);
@@ -57,6 +61,10 @@ private slots:
 private:
     static Workspace* hostedWorkspace(const QMdiSubWindow* vSubWindow);
     Workspace* addWorkspace();
+    // The sub-window that already shows this command file, other than the one excepted.
+    QMdiSubWindow* windowShowing(const QString& vPath, const Workspace* vExcept = nullptr) const;
+    void activate(QMdiSubWindow* vSubWindow);
+    void bringToFront();
     // Shows a screen that exists at most once, building it and its sub-window on first use.
     template <class Screen> bool showOnce(QPointer<Screen>& vScreen);
     void setSubWindowStates(Qt::WindowState vState);

@@ -360,10 +360,10 @@ bool VImport::checksBeforeImport()
     return checkFileDefined() && checkModifiedSaved();
 }
 
-bool VImport::checksBeforeNewProject()
+bool VImport::checksBeforeNewProject(QString* vDataFile)
 {
     return checkFileDefined() && checkModifiedSaved() && checkImportSucceeded()
-        && mImport.checkNamesCount() && cImport.checkHeader();
+        && mImport.checkNamesCount() && cImport.checkHeader(vDataFile);
 }
 
 void VImport::on_tb_Open_clicked()
@@ -429,9 +429,11 @@ void VImport::on_pb_NewProject_clicked()
             hide();
         return;
     }
-    if (!checksBeforeNewProject())
+    // The file shown stays as it is; the project may name a copy of it without the header.
+    QString projectData = dataFileName;
+    if (!checksBeforeNewProject(&projectData))
         return;
-    emit do_NewProject(dataFileName, mImport.headersText(), cImport.importMissingValue());
+    emit do_NewProject(projectData, mImport.headersText(), cImport.importMissingValue());
     hide();
 }
 

@@ -53,7 +53,7 @@ private:
     bool checkModifiedSaved();
     bool checkImportSucceeded();
     bool checksBeforeImport();
-    bool checksBeforeNewProject();
+    bool checksBeforeNewProject(QString* vDataFile);
     void applyEditable();
     void showTextSummary();
 

@@ -249,3 +249,13 @@ void CSettings::checkCommandLineTool(bool vCheckDefault)
     box.exec();
     emit notifyQuarnCheckFailed();
 }
+
+QString CSettings::lastFolder(const QString& vKind) const
+{
+    return mSettings.lastFolder(vKind);
+}
+
+void CSettings::setLastFolder(const QString& vKind, const QString& vFolder)
+{
+    mSettings.setLastFolder(vKind, vFolder);
+}

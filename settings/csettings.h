@@ -60,6 +60,10 @@ public:
     void setMissingAsDefault(bool vMissingAsDefault);
     void setImportEditable(bool vEditable);
 
+    // Where the file dialogs of a kind of file start when there is no file at hand.
+    QString lastFolder(const QString& vKind) const;
+    void setLastFolder(const QString& vKind, const QString& vFolder);
+
     static QString defaultCommandLineToolName();
     bool commandLineToolExists() const;
     static bool defaultCommandLineToolExists();

@@ -258,3 +258,13 @@ void MSettings::setCleanBeforeRun(bool vClean)
 {
     store(keyCleanBeforeRun, vClean);
 }
+
+QString MSettings::lastFolder(const QString& vKind) const
+{
+    return settings->value(QLatin1String(groupFolders) + "/" + vKind).toString();
+}
+
+void MSettings::setLastFolder(const QString& vKind, const QString& vFolder)
+{
+    settings->setValue(QLatin1String(groupFolders) + "/" + vKind, vFolder);
+}

@@ -53,6 +53,10 @@ public:
     bool cleanBeforeRun() const;
     void setCleanBeforeRun(bool vClean);
 
+    // The folder a kind of file was last opened from or saved to; empty when none yet.
+    QString lastFolder(const QString& vKind) const;
+    void setLastFolder(const QString& vKind, const QString& vFolder);
+
     static QStringList defaultSyntaxKeywords();
     static void loadProjectInformation();
 
@@ -82,6 +86,8 @@ private:
     static constexpr const char* keySyntaxCaseSensitive = "SyntaxEditor/Casesensetive";
     static constexpr const char* keySyntaxEditorOutLogFont = "SyntaxEditor/OutLogFont";
     static constexpr const char* keyCleanBeforeRun = "SyntaxEditor/CleanBeforeRun";
+    // A group of its own, beside the eighteen keys above.
+    static constexpr const char* groupFolders = "Folders";
 
     const QString defaultCommandsFileKeyword {"$COMMANDS"};
     const QStringList defaultSyntaxEditorFont {"Courier New", "10"};

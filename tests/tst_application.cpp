@@ -1,10 +1,13 @@
 #include <QFileOpenEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "application.h"
 #include "csettings.h"
+#include "fixtures.h"
 #include "mainwindow.h"
 #include "modalwatcher.h"
 #include "msettings.h"
@@ -99,11 +102,18 @@ void TestApplication::startUpOrder()
             order << "shown too early";
     });
 
+    ModalWatcher watcher;
+    const bool named = !opened.trimmed().isEmpty();
+    if (named)
+        watcher.answerMessageBox(QMessageBox::Ok);
     QVERIFY(startUp(window, arguments));
     QCOMPARE(order, (QStringList {"apply", "check", "open:" + opened}));
     QVERIFY(window.isVisible());
     QCOMPARE(window.windowTitle(), QString("Quarn"));
-    // A file that cannot be opened leaves no project window behind.
+    // A file that cannot be opened is named in a warning and leaves no project window behind.
+    QCOMPARE(watcher.seen().size(), named ? 1 : 0);
+    if (named)
+        QVERIFY(watcher.seen().first().text.contains("'" + opened + "'"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(window.findChild<QMdiArea*>("centralWidget")->subWindowList().isEmpty());
     window.close();
@@ -111,11 +121,24 @@ void TestApplication::startUpOrder()
 
 void TestApplication::mainWindowAnswersApplicationOpen()
 {
-    // A blank path from the desktop must not leave anything behind.
+    QTemporaryDir dir;
+    const QString model = writeFixture(dir, "model.imp", "DATA: a;\n");
     MainWindow window;
-    auto* app = qobject_cast<Application*>(QCoreApplication::instance());
-    emit app->do_open("   ");
-    QVERIFY(window.findChild<QMdiArea*>("centralWidget")->subWindowList().isEmpty());
+    auto* area = window.findChild<QMdiArea*>("centralWidget");
+    // A blank path from the desktop must not leave anything behind.
+    QFileOpenEvent blank(QString("   "));
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &blank);
+    QVERIFY(area->subWindowList().isEmpty());
+
+    QFileOpenEvent open(model);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &open);
+    QCOMPARE(area->subWindowList().size(), 1);
+    QCOMPARE(area->subWindowList().first()->widget()->windowTitle(), model);
+    // The same file again brings its window forward rather than a second copy.
+    QFileOpenEvent again(model);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &again);
+    QCOMPARE(area->subWindowList().size(), 1);
+    window.close();
 }
 
 void TestApplication::missingToolReportedBeforeShow()

@@ -1,10 +1,12 @@
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,6 +42,9 @@ private slots:
     void quitNotStoppedByOtherScreens();
     void closeAllClosesSubWindows();
     void newProjectFromData();
+    void alreadyOpenFileActivatesItsWindow_data();
+    void alreadyOpenFileActivatesItsWindow();
+    void handOffBringsWindowToFront();
 
 private:
     static QMdiArea* area(MainWindow& vWindow)
@@ -272,7 +277,7 @@ void TestMainWindow::newProjectFromData()
     watcher.answerFileDialog(data);
     screen->findChild<QToolButton*>("tb_Open")->click();
     screen->findChild<QLineEdit*>("leImportMissingValue")->setText("-99");
-    watcher.answerMessageBox(QMessageBox::Yes); // take the header line out of the file
+    watcher.answerMessageBox(QMessageBox::Yes); // the data without its header line, in a copy
     screen->findChild<QPushButton*>("pb_NewProject")->click();
 
     QVERIFY(!screen->isVisible());
@@ -280,16 +285,98 @@ void TestMainWindow::newProjectFromData()
     QCOMPARE(projects.size(), 1);
     const QStringList text
         = projects.first()->findChild<QTextEdit*>("te_SyntaxEditor")->toPlainText().split('\n');
-    QVERIFY2(text.contains("DATA: " + data + ";"), qPrintable(text.join("\n")));
+    const QString copy = dir.filePath("school data-noheader.dat");
+    QVERIFY2(text.contains("DATA: " + copy + ";"), qPrintable(text.join("\n")));
     QVERIFY(text.contains("VARIABLES: age score;"));
     QVERIFY(text.contains("MISSING: -99;"));
     QCOMPARE(projects.first()->windowTitle(), QString("*Workspace"));
-    QCOMPARE(readBytes(data), QByteArray("31 -99\n40 12\n"));
+    QCOMPARE(readBytes(data), QByteArray("age score\n31 -99\n40 12\n"));
+    QCOMPARE(readBytes(copy), QByteArray("31 -99\n40 12\n"));
 
     // The hidden screen comes back with its data, and does not stop the quit.
     import->trigger();
     QVERIFY(screen->isVisible());
     watcher.answerMessageBox(QMessageBox::Discard);
+    QVERIFY(window.close());
+}
+
+void TestMainWindow::alreadyOpenFileActivatesItsWindow_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("spelling"); // how the path is written: "same", "dotted", "link"
+
+    QTest::newRow("command line") << "open"
+                                  << "same";
+    QTest::newRow("path spelt another way") << "open"
+                                            << "dotted";
+    QTest::newRow("through a link") << "open"
+                                    << "link";
+    QTest::newRow("open dialog") << "dialog"
+                                 << "same";
+    QTest::newRow("second start") << "handOff"
+                                  << "link";
+}
+
+void TestMainWindow::alreadyOpenFileActivatesItsWindow()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, spelling);
+
+    QTemporaryDir dir;
+    const QString model = writeFixture(dir, "model.imp", "DATA: a;\n");
+    const QString other = writeFixture(dir, "other.imp", "DATA: b;\n");
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    QVERIFY(QFile::link(model, dir.filePath("link.imp")));
+    const QString path = spelling == "dotted" ? dir.filePath("sub/../model.imp")
+        : spelling == "link"                  ? dir.filePath("link.imp")
+                                              : model;
+    MainWindow window;
+    window.show();
+    emit window.do_open(model);
+    QMdiSubWindow* first = area(window)->activeSubWindow();
+    QVERIFY(first);
+    QTest::keyClicks(first->widget()->findChild<QTextEdit*>("te_SyntaxEditor"), "x");
+    first->showMinimized();
+    emit window.do_open(other);
+    QVERIFY(area(window)->activeSubWindow() != first);
+
+    ModalWatcher watcher;
+    if (route == "dialog") {
+        watcher.answerFileDialog(path);
+        window.findChild<QAction*>("actionOpen")->trigger();
+    } else if (route == "handOff") {
+        window.on_handOff(path);
+    } else {
+        emit window.do_open(path);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(area(window)->subWindowList().size(), 2);
+    QCOMPARE(area(window)->activeSubWindow(), first);
+    QVERIFY(!first->isMinimized());
+    // The window keeps the user's unsaved edit: nothing was read over it.
+    QCOMPARE(first->widget()->windowTitle(), "*" + model);
+    watcher.answerMessageBox(QMessageBox::Discard);
+    QVERIFY(window.close());
+}
+
+void TestMainWindow::handOffBringsWindowToFront()
+{
+    QTemporaryDir dir;
+    const QString model = writeFixture(dir, "model.imp", "DATA: a;\n");
+    MainWindow window;
+    window.showMinimized();
+    QVERIFY(window.isMinimized());
+    window.on_handOff(QString()); // a second start without a file
+    QVERIFY(!window.isMinimized());
+    QVERIFY(window.isVisible());
+    QCOMPARE(area(window)->subWindowList().size(), 0);
+
+    window.showMinimized();
+    window.on_handOff(model);
+    QVERIFY(!window.isMinimized());
+    QCOMPARE(area(window)->subWindowList().size(), 1);
+    QCOMPARE(area(window)->activeSubWindow()->widget()->windowTitle(), model);
     QVERIFY(window.close());
 }
 

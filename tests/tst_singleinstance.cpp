@@ -43,9 +43,10 @@ private slots:
     void serverIsPrivateToTheUser();
     void secondStartsHandOverAndExit();
     void startAfterKilledInstance();
+    void secondStartWithRelativePath();
 
 private:
-    QProcess* startProgram(const QStringList& vArguments);
+    QProcess* startProgram(const QStringList& vArguments, const QString& vFolder = QString());
     const QString name = "quarn-gui-test-server";
     QTemporaryDir dir;
     QList<QProcess*> programs;
@@ -150,10 +151,11 @@ void TestSingleInstance::serverIsPrivateToTheUser()
         QFile::Permissions());
 }
 
-QProcess* TestSingleInstance::startProgram(const QStringList& vArguments)
+QProcess* TestSingleInstance::startProgram(const QStringList& vArguments, const QString& vFolder)
 {
     auto* program = new QProcess;
     programs << program;
+    program->setWorkingDirectory(vFolder);
     program->start(QUARN_GUI_PATH, vArguments);
     return program;
 }
@@ -234,6 +236,25 @@ void TestSingleInstance::startAfterKilledInstance()
     QTRY_VERIFY_WITH_TIMEOUT(logOf(next, &log).contains(" ~ did_read ~ "), 15000);
     QVERIFY(log.contains("start listening"));
     QCOMPARE(next->state(), QProcess::Running);
+}
+
+// The running instance works in another folder than the second start: a relative path only
+// reaches it resolved.
+void TestSingleInstance::secondStartWithRelativePath()
+{
+    const QString server = SingleInstance::serverPath("quarn-gui-application-server");
+    writeFixture(dir, "relative.imp", "DATA: ;\n");
+    QProcess* running = startProgram({}, "/");
+    QString log;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo::exists(server) && logOf(running, &log).contains("start listening"), 15000);
+    QCOMPARE(log.count(" ~ did_read ~ "), 0);
+
+    QProcess* handing = startProgram({"relative.imp"}, dir.path());
+    QVERIFY(handing->waitForFinished(15000));
+    QCOMPARE(handing->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(logOf(running, &log).count(" ~ did_read ~ "), 1, 15000);
+    QCOMPARE(running->state(), QProcess::Running);
 }
 
 QTEST_MAIN(TestSingleInstance)

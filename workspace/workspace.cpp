@@ -14,6 +14,13 @@
 
 int Workspace::workspaceCount = 0;
 
+namespace {
+
+// Far beyond any command file written by hand or by this program, small enough to edit.
+constexpr qint64 commandFileLimit = qint64(64) * 1024 * 1024;
+
+} // namespace
+
 Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspace)
 {
     ++workspaceCount;
@@ -37,6 +44,9 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
 
     fileHandling.openCaption = tr("Select Syntax File to Open");
     fileHandling.filePatterns = "*.imp";
+    fileHandling.defaultSuffix = "imp";
+    fileHandling.folderKind = "Commands";
+    fileHandling.sizeLimit = commandFileLimit;
     connect(&fileHandling, &FileHandling::did_open, this, &Workspace::did_open);
     connect(&fileHandling, &FileHandling::did_read, this, &Workspace::did_read);
     connect(&fileHandling, &FileHandling::did_save, this, &Workspace::did_save);
@@ -135,7 +145,7 @@ void Workspace::documentWasModified()
     const bool documentModified = ui->te_SyntaxEditor->document()->isModified();
     if (documentModified)
         qDebug() << "Modified" << fileHandling.fileName;
-    setModifiedState(documentModified);
+    setModifiedState(documentModified || unsavedImport);
 }
 
 bool Workspace::saveCancelled(bool vAllowDiscard)
@@ -159,8 +169,13 @@ bool Workspace::saveDocument(bool vSaveAs)
     const bool saved = vSaveAs || fileHandling.fileName.trimmed().isEmpty()
         ? fileHandling.saveAs(text)
         : fileHandling.save(text);
-    if (saved)
+    if (saved) {
+        unsavedImport = false;
+        // The saved text is the document's clean state: a later re-highlight (which also
+        // reports a text change) must not take an edit made before the save for a new one.
+        ui->te_SyntaxEditor->document()->setModified(false);
         setModifiedState(false);
+    }
     return saved;
 }
 
@@ -182,13 +197,20 @@ bool Workspace::on_open(QString vImpFile)
         fileHandling.open(&ok);
     else
         ok = fileHandling.setFile(path);
-    if (ok)
-        fileHandling.read(&ok);
+    if (!ok && !path.isEmpty())
+        QMessageBox::warning(
+            this, tr("Open"), tr("Cannot open '%1': there is no such file.").arg(path));
+    if (ok && !fileHandling.read()) {
+        ok = false;
+        QMessageBox::warning(this, tr("Open"),
+            tr("Cannot open '%1':\n%2").arg(fileHandling.fileName, fileHandling.errorString()));
+    }
     if (!ok) {
         fileHandling.fileName = previousName;
         fileHandling.valid = previousValid;
         return false;
     }
+    unsavedImport = false;
     setEditorText(fileHandling.content());
     setModifiedState(false);
     show();
@@ -229,6 +251,7 @@ void Workspace::fillCommand(QString& vText, QString vCommand, QString vValue)
 void Workspace::newProject(QString vDataFileName, QString vDataHeaders, QString vMissingValue)
 {
     fileHandling.clear();
+    unsavedImport = false;
     dataFileName = vDataFileName;
     dataHeaders = vDataHeaders;
     QString text = defaultCommandSet();
@@ -250,6 +273,7 @@ void Workspace::on_new()
 void Workspace::on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue)
 {
     newProject(vDataFileName, vDataHeaders, vMissingValue);
+    unsavedImport = true;
     setModifiedState(true);
 }
 
@@ -474,5 +498,6 @@ void Workspace::on_tb_Save_Out_clicked()
 {
     // The whole output, also what the pane no longer shows or has not shown yet.
     FileHandling output;
+    output.folderKind = "Output";
     output.saveBytesAs(outFeed->spooled());
 }

@@ -24,6 +24,9 @@ public:
 
     static int workspaceCount;
 
+    // The command file this window shows; empty while untitled.
+    QString filePath() const { return fileHandling.fileName; }
+
 signals:
     void did_open();
     void did_read();
@@ -94,6 +97,9 @@ private:
     Runner* runner = &processHandling;
     FileHandling fileHandling;
     bool modified = false;
+    // A project made from imported data holds the user's names and choices until it is saved,
+    // whatever its undo history says.
+    bool unsavedImport = false;
     bool checkingRun = false; // what the runner reports now is a check's message
     OutputFeed* outFeed = nullptr;
     OutputFeed* logFeed = nullptr;
