@@ -66,6 +66,7 @@ private slots:
     void stataTaggedMissing();
     void sasSpecialMissing();
     void realValueEqualToCode();
+    void tenThousandColumns();
     void badFiles_data();
     void badFiles();
     void cancel();
@@ -173,6 +174,27 @@ void TestStatsReader::realValueEqualToCode()
     QCOMPARE(StatsReader::read(file, table, nullptr), StatsReader::Ok);
     QCOMPARE(table.countEqual(-99), (QVector<qint64> {2, 1}));
     QCOMPARE(table.countEqual(-9), (QVector<qint64> {0, 0}));
+}
+
+void TestStatsReader::tenThousandColumns()
+{
+    QVector<Variable> variables;
+    Row first, second;
+    for (int c = 0; c < 10000; ++c) {
+        variables.append(Variable(QStringLiteral("v%1").arg(c)));
+        first.append(double(c));
+        second.append(c % 1000 == 999 ? sysmis : QVariant(-double(c)));
+    }
+    const QString file = path("wide.sav");
+    QCOMPARE(write(Sav, file, variables, {first, second}), QString());
+    StatsTable table;
+    QCOMPARE(StatsReader::read(file, table, nullptr), StatsReader::Ok);
+    QCOMPARE(table.columns(), 10000);
+    QCOMPARE(table.names.last(), QString("v9999"));
+    QCOMPARE(table.value(0, 9998), 9998.0);
+    QCOMPARE(table.value(1, 5000), -5000.0);
+    QVERIFY(table.isMissing(1, 9999));
+    QVERIFY(!table.isMissing(0, 9999));
 }
 
 void TestStatsReader::badFiles_data()
