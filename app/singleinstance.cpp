@@ -1,5 +1,6 @@
 #include "singleinstance.h"
 
+#include "logging.h"
 #include "text.h"
 
 #include <QDebug>
@@ -20,7 +21,7 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent)
 SingleInstance::~SingleInstance()
 {
     server.close();
-    qDebug() << "Connection closed";
+    qCDebug(lcQuarn) << "Connection closed";
 }
 
 QString SingleInstance::serverPath(const QString& vServerName)
@@ -39,13 +40,13 @@ bool SingleInstance::sendToRunningInstance(QString vServerName, QStringList vArg
 {
     QLocalSocket socket;
     socket.connectToServer(serverPath(vServerName), QIODevice::ReadWrite);
-    qDebug() << "Conecting to server " << vServerName;
+    qCDebug(lcQuarn) << "Conecting to server " << vServerName;
     if (!socket.waitForConnected(handOffTimeout)) {
-        qDebug() << "Error : " << socket.errorString();
+        qCDebug(lcQuarn) << "Error : " << socket.errorString();
         return false;
     }
     const QByteArray message = vArguments.join(",").toUtf8();
-    qDebug() << "Sending Arguments to server : " << message;
+    qCDebug(lcQuarn) << "Sending Arguments to server : " << message;
     socket.write(message);
     socket.waitForBytesWritten(handOffTimeout);
     return true;
@@ -57,13 +58,13 @@ void SingleInstance::startListening(QString vServerName)
     QLocalServer::removeServer(path);
     server.setSocketOptions(QLocalServer::UserAccessOption);
     server.listen(path);
-    qDebug() << "start listening";
+    qCDebug(lcQuarn) << "start listening";
 }
 
 void SingleInstance::on_newConnection()
 {
     emit newConnection();
-    qDebug() << "New Connection";
+    qCDebug(lcQuarn) << "New Connection";
     QLocalSocket* connection = server.nextPendingConnection();
     if (!connection)
         return;

@@ -26,6 +26,8 @@ public:
 
     // The data file as last opened, read or saved.
     const FileHandling& file() const { return dataFile; }
+    // Names the data file without a dialog (a file dropped on the main window).
+    bool setFile(const QString& vFileName) { return dataFile.setFile(vFileName); }
 
 signals:
     void did_open();

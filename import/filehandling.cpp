@@ -22,6 +22,7 @@
 #include "cerror.h"
 #include "csettings.h"
 #include "processobjects.h"
+#include "logging.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ bool FileHandling::setFile(const QString& vFileName)
     }
     fileName = vFileName;
     emit did_open();
-    qDebug() << " ~ did_open ~ ";
+    qCDebug(lcQuarn) << " ~ did_open ~ ";
     return true;
 }
 
@@ -96,24 +97,24 @@ bool FileHandling::read()
     if (!isValid(true))
         return false;
     readError.clear();
-    QByteArray bytes;
-    bool ok = readBytes(&bytes);
-    if (ok) {
-        // The size limit keeps this far from the memory's end; should it come anyway, the file
-        // is refused rather than the program ended with every unsaved project in it.
-        try {
+    bool ok = false;
+    // The size limit keeps this far from the memory's end; should it come anyway, the file is
+    // refused rather than the program ended with every unsaved project in it.
+    try {
+        QByteArray bytes;
+        ok = readBytes(&bytes);
+        if (ok)
             setContent(decodeText(std::move(bytes)));
-        } catch (const std::bad_alloc&) {
-            readError = tr("There is not enough memory to read it.");
-            ok = false;
-        }
+    } catch (const std::bad_alloc&) {
+        readError = tr("There is not enough memory to read it.");
+        ok = false;
     }
     if (!ok) {
         contentLines.clear();
         return false;
     }
     emit did_read();
-    qDebug() << " ~ did_read ~ ";
+    qCDebug(lcQuarn) << " ~ did_read ~ ";
     return true;
 }
 
@@ -160,8 +161,15 @@ bool FileHandling::readBytes(QByteArray* vBytes)
         readError = tooLarge(size);
         return false;
     }
-    // One byte more than allowed shows a file that grew since it was measured.
-    *vBytes = file.read(sizeLimit + 1);
+    // Read on past the measured size: the file may have grown since, and a file that says it
+    // is empty (as those under /proc do) may still hold text.
+    *vBytes = file.read(size + 1);
+    while (vBytes->size() <= sizeLimit) {
+        const QByteArray more = file.read(qMin<qint64>(1 << 20, sizeLimit + 1 - vBytes->size()));
+        if (more.isEmpty())
+            break;
+        vBytes->append(more);
+    }
     if (vBytes->size() > sizeLimit) {
         vBytes->clear();
         readError = tooLarge(sizeLimit + 1);
@@ -214,7 +222,7 @@ bool FileHandling::save(const QString& vText)
         return false;
     setContent(vText);
     emit did_save();
-    qDebug() << " ~ did_save ~ ";
+    qCDebug(lcQuarn) << " ~ did_save ~ ";
     return true;
 }
 
@@ -351,7 +359,7 @@ bool FileHandling::removeFirstLine()
         return false;
     setContent(contentLines.mid(1).join(lineSeparator));
     emit did_save();
-    qDebug() << " ~ did_save ~ ";
+    qCDebug(lcQuarn) << " ~ did_save ~ ";
     return true;
 }
 

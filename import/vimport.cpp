@@ -384,6 +384,15 @@ void VImport::on_tb_Open_clicked()
     readData(true);
 }
 
+bool VImport::openFile(const QString& vFileName)
+{
+    if (!cImport.setFile(vFileName))
+        return false;
+    dataFileName = vFileName;
+    ui->le_FileName->setText(vFileName);
+    return readData(true);
+}
+
 void VImport::on_tb_Read_clicked()
 {
     if (stats.isLoaded()) {

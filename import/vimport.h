@@ -20,6 +20,9 @@ public:
     explicit VImport(QWidget* parent = nullptr);
     ~VImport() override;
 
+    // Opens and reads a data file as the Open button does, without the dialog.
+    bool openFile(const QString& vFileName);
+
 signals:
     void do_NewProject(
         const QString& vDataFileName, const QString& vDataHeaders, const QString& vMissingValue);

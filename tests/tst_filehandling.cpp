@@ -77,6 +77,7 @@ private slots:
     void readAndSaveBack();
     void readFailure_data();
     void readFailure();
+    void readsPastTheMeasuredSize();
     void noFileSet_data();
     void noFileSet();
     void openDialogStartsOnDesktop();
@@ -301,6 +302,21 @@ void TestFileHandling::readFailure()
     QVERIFY(fh.setFile(writeFixture(*dir, "small", QByteArray(1024, '2'))));
     QVERIFY(fh.read());
     QCOMPARE(fh.errorString(), QString());
+}
+
+// Files under /proc say they are empty and still hold text; the limit counts what is read.
+void TestFileHandling::readsPastTheMeasuredSize()
+{
+    FileHandling fh;
+    QVERIFY(fh.setFile("/proc/self/status"));
+    QCOMPARE(QFileInfo(fh.fileName).size(), 0);
+    QVERIFY(fh.read());
+    QVERIFY(fh.contentLines.size() > 5);
+    QVERIFY(fh.contentLines.first().startsWith("Name:"));
+
+    fh.sizeLimit = 10;
+    QVERIFY(!fh.read());
+    QVERIFY(fh.errorString().contains("larger than 10 bytes"));
 }
 
 void TestFileHandling::noFileSet_data()

@@ -73,6 +73,8 @@ private slots:
     void panesSurviveMinimize();
     void closingEndsTheTool();
 
+    void editActionsOnlyWhenTheyCanAct();
+
     void mainWindowQuitStopsAtCancel();
     void mainWindowOpensFilesInProjectWindows();
 
@@ -750,6 +752,32 @@ void TestWorkspace::closingEndsTheTool()
     QCOMPARE(::kill(pid, 0), -1); // reaped by the window's process object
     QTRY_VERIFY(processGone(child));
     QVERIFY(!QFile::exists(spool));
+}
+
+void TestWorkspace::editActionsOnlyWhenTheyCanAct()
+{
+    Workspace window;
+    window.on_new();
+    auto enabled = [&window] {
+        QString states;
+        for (const char* name : {"actionUndo", "actionRedo", "actionCut", "actionCopy"})
+            states += action(&window, name)->isEnabled() ? "1" : "0";
+        return states;
+    };
+    QCOMPARE(enabled(), QString("0000")); // fresh text: no history, no selection
+    editor(&window)->insertPlainText("x");
+    QCOMPARE(enabled(), QString("1000"));
+    editor(&window)->undo();
+    QCOMPARE(enabled(), QString("0100"));
+    editor(&window)->selectAll();
+    QCOMPARE(enabled(), QString("0111"));
+    QTextCursor cursor = editor(&window)->textCursor();
+    cursor.clearSelection();
+    editor(&window)->setTextCursor(cursor);
+    QCOMPARE(enabled(), QString("0100"));
+    QVERIFY(window.on_open(writeFixture(dir, "fresh.imp", "DATA: ;\n")));
+    QCOMPARE(enabled(), QString("0000")); // a loaded file starts without history
+    window.close();
 }
 
 void TestWorkspace::mainWindowQuitStopsAtCancel()

@@ -5,12 +5,16 @@ quarn_say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
 quarn_install_missing() {
     local wanted=(cmake make g++ qtbase5-dev qtbase5-dev-tools fonts-dejavu-core
-                  desktop-file-utils libxml2-utils libreadstat-dev libqt5svg5-dev
-                  ${QUARN_PACKAGES:-})
+                  desktop-file-utils libxml2-utils xvfb xauth xdotool libreadstat-dev
+                  libqt5svg5-dev ${QUARN_PACKAGES:-})
     local missing=()
     local pkg
+    # One query for all of them: a start should not wait on a dozen package look-ups.
+    local installed
+    installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null |
+                    awk '/ install ok installed$/ {print $1}' || true)
     for pkg in "${wanted[@]}"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+        if ! grep -qx "$pkg" <<<"$installed"; then
             missing+=("$pkg")
         fi
     done
@@ -34,11 +38,22 @@ quarn_install_missing() {
             apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Builds the named targets, or everything when none is named. Configures only when the build
+# folder has never been configured for this source tree; after that the build itself re-runs
+# CMake whenever a CMakeLists.txt changed.
 quarn_build() {
     local root
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-    quarn_say "Configuring with CMake into $root/build"
-    cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
-    quarn_say "Building"
-    cmake --build "$root/build" --parallel "$(nproc 2>/dev/null || echo 2)"
+    local cache="$root/build/CMakeCache.txt"
+    if [ ! -f "$cache" ] || ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$cache"; then
+        quarn_say "Configuring with CMake into $root/build"
+        cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
+    fi
+    local targets=()
+    local target
+    for target in "$@"; do
+        targets+=(--target "$target")
+    done
+    quarn_say "Building${1:+ $*}"
+    cmake --build "$root/build" --parallel "$(nproc 2>/dev/null || echo 2)" "${targets[@]}"
 }

@@ -24,13 +24,18 @@ public:
 
     static int workspaceCount;
 
-    // The command file this window shows; empty while untitled.
-    QString filePath() const { return fileHandling.fileName; }
+    // What the crash backups and the recent-file list read.
+    QString fileName() const { return fileHandling.fileName; }
+    QString editorText() const;
+    bool isModified() const { return modified; }
+    // Shows work restored from a crash backup: unsaved until saved, whatever the undo stack says.
+    void restore(QString vFileName, QString vText);
 
 signals:
     void did_open();
     void did_read();
     void did_save();
+    void did_changeModified(bool vModified);
 
 public slots:
     void on_new();
@@ -88,6 +93,7 @@ private:
     void newProject(QString vDataFileName, QString vDataHeaders, QString vMissingValue);
     void cleanOutputBeforeRun();
     void connectPanes();
+    void connectEditActions();
     void connectRunner();
 
     Ui::Workspace* ui;
@@ -97,9 +103,9 @@ private:
     Runner* runner = &processHandling;
     FileHandling fileHandling;
     bool modified = false;
-    // A project made from imported data holds the user's names and choices until it is saved,
-    // whatever its undo history says.
-    bool unsavedImport = false;
+    // The text is the user's work until first saved, whatever the undo history says: it
+    // came from imported data or from a crash backup, not from the file.
+    bool unsavedOrigin = false;
     bool checkingRun = false; // what the runner reports now is a check's message
     OutputFeed* outFeed = nullptr;
     OutputFeed* logFeed = nullptr;
