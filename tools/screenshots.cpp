@@ -105,7 +105,7 @@ ssize_t writeBytes(const void* vData, size_t vLength, void* vFile)
 }
 
 // An SPSS file of a school survey whose values are missing in a few typical patterns.
-QString writeSpssFile(const QTemporaryDir& vDir)
+QString writeSpssFile(const QDir& vDir)
 {
     const QString path = vDir.filePath("school-survey.sav");
     QFile file(path);
