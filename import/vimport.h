@@ -3,8 +3,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
+#include "cimport.h"
 #include "cstatsimport.h"
 
+class DocumentFill;
 class VMissingData;
 
 namespace Ui {
@@ -48,8 +52,11 @@ private slots:
     void setEditFocus();
 
 private:
+    bool showFile(const QString& vFileName, const CImport::Snapshot& vBefore);
     bool readData(bool vReimport);
+    void reportReadFailure();
     void importData();
+    void showText(const std::shared_ptr<DocumentFill>& vFill);
     void resizeColumns();
     bool saveText();
     bool checkFileDefined();
@@ -61,7 +68,7 @@ private:
     void showTextSummary();
 
     // Statistics files: read whole, shown as the tool will read them, written as "<base>.dat".
-    void openStatsFile(const QString& vPath);
+    bool openStatsFile(const QString& vPath);
     bool fillStatsTable();
     void reportStatsFile() const;
     bool newStatsProject();
@@ -73,7 +80,7 @@ private:
 
     // Sizing columns to their contents measures cells; a wide file samples fewer rows of each
     // column, and a file of more columns than anyone reads keeps the default widths.
-    static constexpr int cellsSampled = 100000;
+    static constexpr int cellsSampled = 3000;
     static constexpr int maxColumnsSized = 100000;
 
     Ui::UiImport* ui;

@@ -33,8 +33,11 @@ public:
 
     static const int maxLines = 20000;
     static const int maxCharacters = 4000000;
-    static const int maxLineLength = 10000; // longer lines go on in the next line of the pane
-    static const int sliceCharacters = 64 * 1024; // laid out between two looks at the user
+    // Waiting to be shown beyond this, only the newest part of it is kept for the pane: output
+    // that comes faster than it can be laid out would be trimmed away soon after anyway.
+    static const int maxBacklog = 1000000;
+    static const int maxLineLength = 5000; // longer lines go on in the next line of the pane
+    static const int sliceCharacters = 8 * 1024; // laid out between two looks at the user
     static const int flushInterval = 30; // ms; short enough to look immediate
 
 signals:

@@ -11,11 +11,14 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 int Workspace::workspaceCount = 0;
 
@@ -331,6 +334,24 @@ void Workspace::on_import(QString vDataFileName, QString vDataHeaders, QString v
 bool Workspace::on_close()
 {
     return close();
+}
+
+QString Workspace::closeWithoutPrompt(const QString& vKeepFolder)
+{
+    QString kept;
+    if (modified && QDir().mkpath(vKeepFolder)) {
+        const QString base = fileHandling.fileName.trimmed().isEmpty()
+            ? QStringLiteral("untitled")
+            : QFileInfo(fileHandling.fileName).completeBaseName();
+        const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz");
+        QSaveFile copy(QDir(vKeepFolder).filePath(QStringLiteral("%1-%2.imp").arg(base, stamp)));
+        if (copy.open(QIODevice::WriteOnly)
+            && copy.write(ui->te_SyntaxEditor->toPlainText().toUtf8()) >= 0 && copy.commit())
+            kept = copy.fileName();
+    }
+    modified = false;
+    close();
+    return kept;
 }
 
 void Workspace::closeEvent(QCloseEvent* event)

@@ -45,6 +45,9 @@ public slots:
     bool on_open(QString vImpFile);
     bool on_save();
     bool on_close();
+    // Closes without a question, as when the program is told to quit; an unsaved text is kept
+    // as a copy in vKeepFolder, whose path is returned.
+    QString closeWithoutPrompt(const QString& vKeepFolder);
     void on_selectAll();
     void on_cut();
     void on_copy();
