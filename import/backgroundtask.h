@@ -4,9 +4,8 @@
 
 #include <functional>
 
-// Runs one piece of work on a worker thread while the window keeps painting. After half a
-// second a progress dialog with Cancel shows; until then user input waits, so nothing starts
-// a second piece of work meanwhile.
+// Runs one piece of work the way DataLoad reads a data file: on a worker thread while the
+// window keeps painting, with a progress dialog and Cancel when it takes long.
 class BackgroundTask
 {
 public:
