@@ -1,4 +1,5 @@
 #include "cimport.h"
+#include "statsreader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,9 @@
 
 CImport::CImport(QObject* parent) : QObject(parent)
 {
+    // Statistics files open from the same dialog; VImport reads them itself.
+    dataFile.filePatterns += QLatin1Char(' ') + StatsReader::patterns().join(QLatin1Char(' '));
+    dataFile.filterFormat += QStringLiteral(";;All files (*)");
     connect(&dataFile, &FileHandling::did_open, this, &CImport::did_open);
     connect(&dataFile, &FileHandling::did_read, this, &CImport::did_read);
     connect(&dataFile, &FileHandling::did_save, this, &CImport::did_save);

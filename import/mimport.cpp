@@ -74,6 +74,13 @@ QString DataRows::field(int vRow, int vColumn) const
     return QString::fromUtf8(text.constData() + start, int(fieldEnds.at(index)) - start);
 }
 
+QByteArray DataRows::fieldBytes(int vRow, int vColumn) const
+{
+    const int index = firstField(vRow) + vColumn;
+    const int start = index == 0 ? 0 : int(fieldEnds.at(index - 1));
+    return QByteArray::fromRawData(text.constData() + start, int(fieldEnds.at(index)) - start);
+}
+
 QStringList DataRows::row(int vRow) const
 {
     QStringList fields;

@@ -24,6 +24,8 @@ public:
     int fieldCount(int vRow) const { return rowEnds.at(vRow) - firstField(vRow); }
     QString field(int vRow, int vColumn) const;
     QStringList row(int vRow) const;
+    // A field's UTF-8 bytes, not copied: valid while the rows are.
+    QByteArray fieldBytes(int vRow, int vColumn) const;
 
 private:
     int firstField(int vRow) const { return vRow == 0 ? 0 : rowEnds.at(vRow - 1); }
@@ -51,6 +53,7 @@ public:
     void setRows(DataRows vRows, int vColumns);
     // The field count of the widest row of the last import.
     int dataColumns() const { return columns; }
+    const DataRows& dataRows() const { return rows; }
 
     QStringList headers() const { return names; }
     QString header(int vColumn) const { return names.value(vColumn); }

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QHideEvent>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -11,6 +13,9 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QToolTip>
+
+#include <cmath>
 
 #include "cimport.h"
 #include "csettings.h"
@@ -18,6 +23,11 @@
 #include "dtitleeditor.h"
 #include "mimport.h"
 #include "processobjects.h"
+#include "statsreader.h"
+#include "tooldata.h"
+#include "vmissingdata.h"
+#include "waitcursor.h"
+#include "wmissingpicture.h"
 
 namespace {
 
@@ -29,9 +39,16 @@ QMessageBox::StandardButton critical(
 
 } // namespace
 
-VImport::VImport(QWidget* parent) : QWidget(parent), ui(new Ui::UiImport)
+VImport::VImport(QWidget* parent)
+    : QWidget(parent), ui(new Ui::UiImport), missingView(new VMissingData)
 {
     ui->setupUi(this);
+    ui->splitter->addWidget(missingView);
+    ui->tv_DataFrame->viewport()->installEventFilter(this);
+    ui->tv_DataFrame->horizontalHeader()->viewport()->installEventFilter(this);
+    // The picture names the columns as the table does, also after a rename.
+    connect(&mImport, &MImport::headerDataChanged, missingView,
+        [this] { missingView->picture()->setNames(mImport.headers()); });
     ui->tv_DataFrame->setModel(&mImport);
     connect(ui->tv_DataFrame->horizontalHeader(), &QHeaderView::sectionClicked, this,
         &VImport::openHeaderEditor);
@@ -54,7 +71,7 @@ VImport::~VImport()
 // Read once: a screen that already exists keeps its buttons when the setting changes.
 void VImport::applyEditable()
 {
-    const bool editable = cSettings.importEditable();
+    editable = cSettings.importEditable();
     ui->tb_Read->setVisible(editable);
     ui->tb_Save->setVisible(editable);
     ui->te_FileContent->setReadOnly(!editable);
@@ -101,6 +118,7 @@ bool VImport::readData(bool vReimport)
             // Each step holds the window for a moment; together they would hold it for long.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             resizeColumns();
+            showTextSummary();
         }
     } else {
         reportReadFailure();
@@ -146,6 +164,10 @@ void VImport::showText(const std::shared_ptr<DocumentFill>& vFill)
 
 void VImport::importData()
 {
+    if (stats.isLoaded()) {
+        fillStatsTable();
+        return;
+    }
     const bool imported = cImport.importData();
     if (cImport.cancelled() || !cImport.failure().isEmpty()) {
         reportReadFailure();
@@ -153,6 +175,188 @@ void VImport::importData()
     }
     importOk = imported;
     resizeColumns();
+    showTextSummary();
+}
+
+// A cell counts as missing when it holds the code or nothing at all.
+void VImport::showTextSummary()
+{
+    const DataRows& rows = mImport.dataRows();
+    const int columns = mImport.dataColumns();
+    const QString code = cImport.importMissingValue();
+    MissingMask mask;
+    // The table is only read, and user input waits meanwhile, so a worker may read it.
+    const BackgroundTask::Result result = BackgroundTask::run(
+        tr("Counting missing values"), [&](const BackgroundTask::Progress& vProgress) {
+            return MissingMask::fromRows(rows, columns, code, mask, [&](int vRow) {
+                return vProgress(int(qint64(vRow) * 100 / qMax(1, rows.count())));
+            });
+        });
+    if (result == BackgroundTask::Done)
+        missingView->setSummary(MissingSummary(mask), mImport.headers());
+    else
+        missingView->clear();
+}
+
+bool VImport::openStatsFile(const QString& vPath)
+{
+    CStatsImport next;
+    const BackgroundTask::Result result = next.load(
+        vPath, cSettings.variablesCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    if (result == BackgroundTask::Cancelled)
+        return false;
+    if (result == BackgroundTask::Failed) {
+        critical(tr("The statistics file could not be read:\n%1\n%2").arg(vPath, next.failure()));
+        return false;
+    }
+    std::swap(stats, next);
+    if (!fillStatsTable()) {
+        std::swap(stats, next);
+        return false;
+    }
+    dataFileName = vPath;
+    ui->le_FileName->setText(vPath);
+    reportStatsFile();
+    return true;
+}
+
+// The table, the tool-ready text of the first rows and the picture, all with the current code.
+bool VImport::fillStatsTable()
+{
+    const QString code = cImport.importMissingValue();
+    if (!stats.fillTable(code))
+        return false;
+    importOk = true;
+    ui->te_FileContent->setPlainText(
+        QString::fromUtf8(ToolData::text(stats.table(), code, CStatsImport::previewRows)));
+    ui->te_FileContent->setReadOnly(true);
+    ui->te_FileContent->document()->setModified(false);
+    // Saving the text would write it over the statistics file.
+    ui->tb_Save->setEnabled(false);
+    {
+        const WaitCursor wait;
+        resizeColumns();
+    }
+    missingView->setSummary(stats.summary(), mImport.headers());
+    return true;
+}
+
+void VImport::reportStatsFile() const
+{
+    const QString file = QFileInfo(stats.fileName()).fileName();
+    const QStringList dropped = stats.table().droppedStrings;
+    if (!dropped.isEmpty())
+        QMessageBox::warning(nullptr, tr("Import Data"),
+            tr("%1 holds text variables, which the tool cannot read. They were left out:\n%2")
+                .arg(file, dropped.join(QStringLiteral(", "))),
+            QMessageBox::Ok);
+    QStringList changes = stats.nameChanges();
+    if (changes.isEmpty())
+        return;
+    constexpr int listed = 40;
+    if (changes.size() > listed) {
+        const int more = changes.size() - listed;
+        changes = changes.mid(0, listed);
+        changes.append(tr("and %1 more").arg(more));
+    }
+    QMessageBox::warning(nullptr, tr("Import Data"),
+        tr("Some variable names of %1 cannot be column names and were changed:\n%2")
+            .arg(file, changes.join(QLatin1Char('\n'))),
+        QMessageBox::Ok);
+}
+
+bool VImport::checkStatsCode(double* vCode) const
+{
+    bool ok = false;
+    *vCode = cImport.importMissingValue().trimmed().toDouble(&ok);
+    if (ok && std::isfinite(*vCode))
+        return true;
+    critical(tr("Please enter a number as the MISSING value: the data file for the tool "
+                "writes it for every missing value."));
+    return false;
+}
+
+bool VImport::checkCodeUnused(double vCode) const
+{
+    const QVector<qint64> counts = stats.table().countEqual(vCode);
+    QStringList found;
+    for (int c = 0; c < counts.size(); ++c)
+        if (counts.at(c) > 0)
+            found.append(tr("%1: %2 values").arg(mImport.header(c)).arg(counts.at(c)));
+    if (found.isEmpty())
+        return true;
+    critical(tr("The MISSING value %1 is also a real value in the data, so the tool would take "
+                "those values for missing ones:\n%2\nPlease choose a MISSING value that does "
+                "not occur in the data.")
+                 .arg(cImport.importMissingValue().trimmed(), found.join(QLatin1Char('\n'))));
+    return false;
+}
+
+bool VImport::checkReplaceToolData(const QString& vPath) const
+{
+    if (!QFileInfo::exists(vPath))
+        return true;
+    return QMessageBox::question(nullptr, tr("Import Data"),
+               tr("%1 already exists.\nDo you want to replace it?").arg(vPath),
+               QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+bool VImport::newStatsProject()
+{
+    double code = 0;
+    if (!checkFileDefined() || !checkImportSucceeded() || !mImport.checkNamesCount()
+        || !checkStatsCode(&code) || !checkCodeUnused(code))
+        return false;
+    const QString target = stats.toolDataPath();
+    if (!checkReplaceToolData(target))
+        return false;
+    const QString text = cImport.importMissingValue().trimmed();
+    QString reason;
+    const BackgroundTask::Result written = BackgroundTask::run(
+        tr("Writing %1").arg(QFileInfo(target).fileName()), [&](const BackgroundTask::Progress&) {
+            return ToolData::write(target, stats.table(), text, &reason);
+        });
+    if (written != BackgroundTask::Done) {
+        critical(tr("The data file could not be written:\n%1\n%2").arg(target, reason));
+        return false;
+    }
+    emit do_NewProject(target, mImport.headersText(), text);
+    return true;
+}
+
+bool VImport::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || !stats.isLoaded())
+        return QWidget::eventFilter(watched, event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    QString tip;
+    if (watched == ui->tv_DataFrame->viewport())
+        tip = cellToolTip(help->pos());
+    else if (watched == ui->tv_DataFrame->horizontalHeader()->viewport())
+        tip = headerToolTip(help->pos());
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, static_cast<QWidget*>(watched));
+    return true;
+}
+
+// A value's label from the file, such as "female" for 2.
+QString VImport::cellToolTip(const QPoint& vPos) const
+{
+    const QModelIndex index = ui->tv_DataFrame->indexAt(vPos);
+    const StatsTable& table = stats.table();
+    if (!index.isValid() || index.row() >= table.rows || index.column() >= table.columns()
+        || table.isMissing(index.row(), index.column()))
+        return QString();
+    return table.valueLabels.value(index.column()).value(table.value(index.row(), index.column()));
+}
+
+QString VImport::headerToolTip(const QPoint& vPos) const
+{
+    const int column = ui->tv_DataFrame->horizontalHeader()->logicalIndexAt(vPos);
+    return stats.table().labels.value(column);
 }
 
 void VImport::resizeColumns()
@@ -231,11 +435,23 @@ bool VImport::openFile(const QString& vFileName)
 // or refused one leaves the screen as it was.
 bool VImport::showFile(const QString& vFileName, const CImport::Snapshot& vBefore)
 {
-    const bool ok = readData(true);
-    if (!ok && (cImport.cancelled() || !cImport.failure().isEmpty())) {
+    if (StatsReader::isStatsFile(vFileName)) {
+        if (openStatsFile(vFileName))
+            return true;
         cImport.restore(vBefore);
         return false;
     }
+    // A statistics file shown so far stays unless the text file takes its place.
+    CStatsImport previous;
+    std::swap(stats, previous);
+    const bool ok = readData(true);
+    if (!ok && (cImport.cancelled() || !cImport.failure().isEmpty())) {
+        cImport.restore(vBefore);
+        std::swap(stats, previous);
+        return false;
+    }
+    ui->te_FileContent->setReadOnly(!editable);
+    ui->tb_Save->setEnabled(true);
     dataFileName = vFileName;
     ui->le_FileName->setText(vFileName);
     return ok;
@@ -243,6 +459,10 @@ bool VImport::showFile(const QString& vFileName, const CImport::Snapshot& vBefor
 
 void VImport::on_tb_Read_clicked()
 {
+    if (stats.isLoaded()) {
+        openStatsFile(stats.fileName());
+        return;
+    }
     readData(true);
 }
 
@@ -277,6 +497,11 @@ void VImport::openHeaderEditor(int column)
 
 void VImport::on_pb_NewProject_clicked()
 {
+    if (stats.isLoaded()) {
+        if (newStatsProject())
+            hide();
+        return;
+    }
     // The file shown stays as it is; the project may name a copy of it without the header.
     QString projectData = dataFileName;
     if (!checksBeforeNewProject(&projectData))

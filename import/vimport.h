@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "cimport.h"
+#include "cstatsimport.h"
 
 class DocumentFill;
+class VMissingData;
 
 namespace Ui {
 class UiImport;
@@ -36,6 +38,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void on_tb_Open_clicked();
@@ -62,6 +65,18 @@ private:
     bool checksBeforeImport();
     bool checksBeforeNewProject(QString* vDataFile);
     void applyEditable();
+    void showTextSummary();
+
+    // Statistics files: read whole, shown as the tool will read them, written as "<base>.dat".
+    bool openStatsFile(const QString& vPath);
+    bool fillStatsTable();
+    void reportStatsFile() const;
+    bool newStatsProject();
+    bool checkStatsCode(double* vCode) const;
+    bool checkCodeUnused(double vCode) const;
+    bool checkReplaceToolData(const QString& vPath) const;
+    QString cellToolTip(const QPoint& vPos) const;
+    QString headerToolTip(const QPoint& vPos) const;
 
     // Sizing columns to their contents measures cells; a wide file samples fewer rows of each
     // column, and a file of more columns than anyone reads keeps the default widths.
@@ -71,4 +86,7 @@ private:
     Ui::UiImport* ui;
     QString dataFileName;
     bool importOk = false;
+    bool editable = false;
+    CStatsImport stats; // holds a file while a statistics file is shown
+    VMissingData* missingView;
 };

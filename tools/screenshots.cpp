@@ -12,6 +12,7 @@
 #include "processobjects.h"
 #include "recentfiles.h"
 #include "vabout.h"
+#include "wmissingpicture.h"
 #include "workspace.h"
 
 #include <QAction>
@@ -24,6 +25,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -31,6 +34,8 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+
+#include <readstat.h>
 
 namespace {
 
@@ -91,6 +96,60 @@ void answerModals()
         std::fprintf(stderr, "closing an unexpected box: %s\n", qPrintable(box->text()));
         box->reject();
     }
+}
+
+ssize_t writeBytes(const void* vData, size_t vLength, void* vFile)
+{
+    return ssize_t(
+        static_cast<QFile*>(vFile)->write(static_cast<const char*>(vData), qint64(vLength)));
+}
+
+// An SPSS file of a school survey whose values are missing in a few typical patterns.
+QString writeSpssFile(const QDir& vDir)
+{
+    const QString path = vDir.filePath("school-survey.sav");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    readstat_writer_t* writer = readstat_writer_init();
+    readstat_set_data_writer(writer, writeBytes);
+    const char* names[] = {"id", "school", "math", "reading", "science", "ses", "gender"};
+    const char* labels[] = {"Pupil", "School", "Mathematics score", "Reading score",
+        "Science score", "Socio-economic status", "Gender"};
+    QVector<readstat_variable_t*> variables;
+    for (int i = 0; i < 7; ++i) {
+        variables.append(readstat_add_variable(writer, names[i], READSTAT_TYPE_DOUBLE, 0));
+        readstat_variable_set_label(variables.last(), labels[i]);
+    }
+    readstat_variable_add_missing_double_value(variables[5], 99);
+    readstat_label_set_t* gender = readstat_add_label_set(writer, READSTAT_TYPE_DOUBLE, "gender");
+    readstat_label_double_value(gender, 1, "girl");
+    readstat_label_double_value(gender, 2, "boy");
+    readstat_variable_set_label_set(variables[6], gender);
+    const int rows = 480;
+    readstat_begin_writing_sav(writer, &file, rows);
+    QRandomGenerator random(2024);
+    for (int r = 0; r < rows; ++r) {
+        readstat_begin_row(writer);
+        const int draw = int(random.bounded(100));
+        const double values[] = {double(r + 1), double(r / 24 + 1), 40 + random.bounded(40.0),
+            35 + random.bounded(45.0), 38 + random.bounded(42.0), double(1 + random.bounded(4)),
+            double(1 + random.bounded(2))};
+        for (int c = 0; c < 7; ++c) {
+            const bool missing = (c == 4 && draw < 18) || (c == 3 && draw >= 12 && draw < 20)
+                || (c == 5 && draw >= 90) || (c == 2 && draw == 50);
+            if (c == 5 && missing && draw >= 96)
+                readstat_insert_double_value(writer, variables[c], 99); // user-missing
+            else if (missing)
+                readstat_insert_missing_value(writer, variables[c]);
+            else
+                readstat_insert_double_value(writer, variables[c],
+                    c >= 2 && c <= 4 ? qRound(values[c] * 2) / 2.0 : values[c]);
+        }
+        readstat_end_row(writer);
+    }
+    readstat_end_writing(writer);
+    readstat_writer_free(writer);
+    return path;
 }
 
 } // namespace
@@ -181,6 +240,16 @@ int main(int argc, char* argv[])
     import->findChild<QPushButton*>("pb_Import")->click();
     area->activeSubWindow()->resize(760, 560);
     save(&window, "import.png");
+
+    // The same screen with an SPSS file, its missing-data view and the picture on its own.
+    nextFile = writeSpssFile(dir);
+    import->findChild<QToolButton*>("tb_Open")->click();
+    area->activeSubWindow()->setGeometry(0, 0, 980, 690);
+    if (auto* splitter = import->findChild<QSplitter*>("splitter"))
+        splitter->setSizes({110, 170, 420});
+    save(&window, "import-statistics.png");
+    if (auto* picture = import->findChild<WMissingPicture*>("wMissingPicture"))
+        picture->exportPng(outputFolder + "/missing-data.png", nullptr);
     area->activeSubWindow()->close();
 
     MSettings().setCommandLineToolParams({"--threads", "2", "$COMMANDS"});

@@ -6,7 +6,8 @@ quarn_say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 quarn_install_missing() {
     local wanted=(cmake make g++ qtbase5-dev qtbase5-dev-tools fonts-dejavu-core
                   desktop-file-utils libxml2-utils xvfb xauth xdotool
-                  slurm-wlm munge openssh-server openssh-client ${QUARN_PACKAGES:-})
+                  slurm-wlm munge openssh-server openssh-client libreadstat-dev libqt5svg5-dev
+                  ${QUARN_PACKAGES:-})
     local missing=()
     local pkg
     # One query for all of them: a start should not wait on a dozen package look-ups.

@@ -1,0 +1,98 @@
+#include "cstatsimport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <charconv>
+
+#include "mimport.h"
+#include "namefixer.h"
+#include "processobjects.h"
+#include "statsreader.h"
+#include "tooldata.h"
+
+BackgroundTask::Result CStatsImport::load(const QString& vPath, Qt::CaseSensitivity vNameCase)
+{
+    auto table = std::make_shared<StatsTable>();
+    MissingSummary summary;
+    QString reason;
+    const BackgroundTask::Result result
+        = BackgroundTask::run(tr("Reading %1").arg(QFileInfo(vPath).fileName()),
+            [&](const BackgroundTask::Progress& vProgress) {
+                // Reading is most of the work; the missing-data counts take the rest.
+                const StatsReader::Result read = StatsReader::read(vPath, *table, &reason,
+                    [&vProgress](int vPercent) { return vProgress(vPercent * 9 / 10); });
+                if (read != StatsReader::Ok)
+                    return false;
+                summary = MissingSummary(MissingMask::fromTable(*table));
+                return vProgress(100);
+            });
+    if (result != BackgroundTask::Done) {
+        lastFailure = reason;
+        return result;
+    }
+    const NameFixer::Result fixed = NameFixer::fix(table->names, vNameCase);
+    data = std::move(table);
+    path = vPath;
+    fixedNames = fixed.names;
+    changes = fixed.changes;
+    missing = std::move(summary);
+    lastFailure.clear();
+    return result;
+}
+
+void CStatsImport::clear()
+{
+    data.reset();
+    path.clear();
+    fixedNames.clear();
+    changes.clear();
+    missing = MissingSummary();
+}
+
+bool CStatsImport::fillTable(const QString& vCode) const
+{
+    if (!data)
+        return false;
+    const StatsTable& table = *data;
+    const QString code = vCode.trimmed();
+    DataRows rows;
+    const BackgroundTask::Result result = BackgroundTask::run(
+        tr("Preparing the table"), [&](const BackgroundTask::Progress& vProgress) {
+            rows.reserve(
+                qsizetype(table.values.size()) * 4, qsizetype(table.values.size()), table.rows);
+            // One buffer for every number: a string per cell would cost more than the rest.
+            char digits[32];
+            QChar number[32];
+            for (int r = 0; r < table.rows; ++r) {
+                if (r % 4096 == 0 && !vProgress(int(qint64(r) * 100 / table.rows)))
+                    return false;
+                for (int c = 0; c < table.columns(); ++c) {
+                    const double value = table.value(r, c);
+                    if (std::isnan(value)) {
+                        rows.addField(code);
+                        continue;
+                    }
+                    const int length
+                        = int(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+                    for (int i = 0; i < length; ++i)
+                        number[i] = QLatin1Char(digits[i]);
+                    rows.addField(QStringView(number, length));
+                }
+                rows.endRow();
+            }
+            return true;
+        });
+    if (result != BackgroundTask::Done)
+        return false;
+    mImport.setRows(std::move(rows), table.columns());
+    mImport.resetHeader();
+    mImport.setHeaders(fixedNames);
+    return true;
+}
+
+QString CStatsImport::toolDataPath() const
+{
+    const QFileInfo source(path);
+    return source.dir().filePath(source.completeBaseName() + QStringLiteral(".dat"));
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <vector>
+
+class DataRows;
+struct StatsTable;
+
+// Which cells of a table are missing, one bit per cell, each row in whole 64-bit words so a
+// row's pattern can be hashed and compared as it stands.
+class MissingMask
+{
+public:
+    MissingMask(int vRows = 0, int vColumns = 0);
+    static MissingMask fromTable(const StatsTable& vTable);
+    // The imported text cells: missing where a cell holds the code, is empty or is absent, the
+    // code read as the table reads it. Answers false when vGoOn (told the rows done) says stop.
+    static bool fromRows(const DataRows& vRows, int vColumns, const QString& vCode,
+        MissingMask& vMask, const std::function<bool(int)>& vGoOn);
+
+    int rows() const { return rowCount; }
+    int columns() const { return columnCount; }
+    int words() const { return wordsPerRow; }
+    void set(int vRow, int vColumn)
+    {
+        bits[size_t(vRow) * size_t(wordsPerRow) + size_t(vColumn / 64)] |= quint64(1)
+            << (vColumn % 64);
+    }
+    bool test(int vRow, int vColumn) const
+    {
+        return bits[size_t(vRow) * size_t(wordsPerRow) + size_t(vColumn / 64)] >> (vColumn % 64)
+            & 1;
+    }
+    const quint64* row(int vRow) const { return bits.data() + size_t(vRow) * size_t(wordsPerRow); }
+
+private:
+    int rowCount;
+    int columnCount;
+    int wordsPerRow;
+    std::vector<quint64> bits;
+};
+
+// Where a table's values are missing: counts per column and the distinct patterns of
+// observed and missing columns, all counted over every row.
+class MissingSummary
+{
+public:
+    struct Pattern
+    {
+        std::vector<quint64> bits; // set where the column is missing
+        qint64 rows = 0; // how many rows have this pattern
+        int missingColumns = 0;
+        bool missing(int vColumn) const { return bits[size_t(vColumn / 64)] >> (vColumn % 64) & 1; }
+    };
+
+    MissingSummary() = default;
+    explicit MissingSummary(const MissingMask& vMask);
+
+    int rows = 0;
+    int columns = 0;
+    QVector<qint64> perColumn;
+    qint64 missingValues = 0;
+    int columnsWithMissing = 0;
+    qint64 incompleteRows = 0;
+    // By frequency, the most frequent first; equal counts keep the order they first appeared.
+    std::vector<Pattern> patterns;
+
+    // "500 rows × 9 columns; 312 values missing (6.9 %) in 4 columns; 61 rows incomplete"
+    QString text() const;
+};

@@ -1,0 +1,204 @@
+#include "statsreader.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <readstat.h>
+
+#include <limits>
+
+namespace {
+
+constexpr double missing = std::numeric_limits<double>::quiet_NaN();
+
+// What the ReadStat callbacks fill while a file is parsed.
+struct Context
+{
+    StatsTable* table = nullptr;
+    const StatsReader::Progress* progress = nullptr;
+    bool cancelled = false;
+    QStringList errors;
+    QVector<int> columnOf; // variable index to table column, -1 for a dropped variable
+    QStringList labelSetOf; // per column: the name of its value-label set
+    QHash<QString, QHash<double, QString>> labelSets;
+    long expectedRows = -1;
+};
+
+double numberOf(readstat_value_t vValue)
+{
+    switch (readstat_value_type(vValue)) {
+    case READSTAT_TYPE_INT8:
+        return readstat_int8_value(vValue);
+    case READSTAT_TYPE_INT16:
+        return readstat_int16_value(vValue);
+    case READSTAT_TYPE_INT32:
+        return readstat_int32_value(vValue);
+    case READSTAT_TYPE_FLOAT:
+        return double(readstat_float_value(vValue));
+    case READSTAT_TYPE_DOUBLE:
+        return readstat_double_value(vValue);
+    default:
+        return missing;
+    }
+}
+
+int onMetadata(readstat_metadata_t* vMetadata, void* vContext)
+{
+    auto* context = static_cast<Context*>(vContext);
+    context->expectedRows = readstat_get_row_count(vMetadata);
+    return READSTAT_HANDLER_OK;
+}
+
+int onVariable(int vIndex, readstat_variable_t* vVariable, const char* vLabelSet, void* vContext)
+{
+    auto* context = static_cast<Context*>(vContext);
+    StatsTable& table = *context->table;
+    while (context->columnOf.size() <= vIndex)
+        context->columnOf.append(-1);
+    const QString name = QString::fromUtf8(readstat_variable_get_name(vVariable));
+    if (readstat_variable_get_type_class(vVariable) == READSTAT_TYPE_CLASS_STRING) {
+        table.droppedStrings.append(name);
+        return READSTAT_HANDLER_SKIP_VARIABLE;
+    }
+    context->columnOf[vIndex] = table.names.size();
+    table.names.append(name);
+    table.labels.append(QString::fromUtf8(readstat_variable_get_label(vVariable)));
+    context->labelSetOf.append(vLabelSet ? QString::fromUtf8(vLabelSet) : QString());
+    return READSTAT_HANDLER_OK;
+}
+
+int onValue(int vRow, readstat_variable_t* vVariable, readstat_value_t vValue, void* vContext)
+{
+    auto* context = static_cast<Context*>(vContext);
+    StatsTable& table = *context->table;
+    const int column = context->columnOf.value(readstat_variable_get_index(vVariable), -1);
+    if (column < 0)
+        return READSTAT_HANDLER_OK;
+    const size_t width = size_t(table.columns());
+    if (vRow >= table.rows) {
+        // The first value of a row: every variable is known by now.
+        if (table.values.capacity() == 0 && context->expectedRows > 0)
+            table.values.reserve(size_t(context->expectedRows) * width);
+        table.rows = vRow + 1;
+        table.values.resize(size_t(table.rows) * width, missing);
+    }
+    // System-missing, user-defined (SPSS values and ranges) and tagged (.a-.z) all count.
+    const bool isMissing = readstat_value_is_missing(vValue, vVariable);
+    table.values[size_t(vRow) * width + size_t(column)] = isMissing ? missing : numberOf(vValue);
+    return READSTAT_HANDLER_OK;
+}
+
+int onValueLabel(const char* vLabelSet, readstat_value_t vValue, const char* vLabel, void* vContext)
+{
+    auto* context = static_cast<Context*>(vContext);
+    if (readstat_value_type_class(vValue) != READSTAT_TYPE_CLASS_NUMERIC
+        || readstat_value_is_tagged_missing(vValue) || readstat_value_is_system_missing(vValue))
+        return READSTAT_HANDLER_OK;
+    context->labelSets[QString::fromUtf8(vLabelSet)].insert(
+        numberOf(vValue), QString::fromUtf8(vLabel));
+    return READSTAT_HANDLER_OK;
+}
+
+void onError(const char* vMessage, void* vContext)
+{
+    static_cast<Context*>(vContext)->errors.append(QString::fromUtf8(vMessage).trimmed());
+}
+
+int onProgress(double vProgress, void* vContext)
+{
+    auto* context = static_cast<Context*>(vContext);
+    if (*context->progress && !(*context->progress)(qBound(0, int(vProgress * 100), 100))) {
+        context->cancelled = true;
+        return READSTAT_HANDLER_ABORT;
+    }
+    return READSTAT_HANDLER_OK;
+}
+
+using Parse = readstat_error_t (*)(readstat_parser_t*, const char*, void*);
+
+Parse parserFor(const QString& vPath)
+{
+    const QString suffix = QFileInfo(vPath).suffix().toLower();
+    if (suffix == QLatin1String("sav") || suffix == QLatin1String("zsav"))
+        return readstat_parse_sav;
+    if (suffix == QLatin1String("por"))
+        return readstat_parse_por;
+    if (suffix == QLatin1String("dta"))
+        return readstat_parse_dta;
+    if (suffix == QLatin1String("sas7bdat"))
+        return readstat_parse_sas7bdat;
+    if (suffix == QLatin1String("xpt"))
+        return readstat_parse_xport;
+    return nullptr;
+}
+
+} // namespace
+
+QStringList StatsReader::patterns()
+{
+    return {QStringLiteral("*.sav"), QStringLiteral("*.zsav"), QStringLiteral("*.por"),
+        QStringLiteral("*.dta"), QStringLiteral("*.sas7bdat"), QStringLiteral("*.xpt")};
+}
+
+bool StatsReader::isStatsFile(const QString& vPath)
+{
+    return parserFor(vPath) != nullptr;
+}
+
+StatsReader::Result StatsReader::read(
+    const QString& vPath, StatsTable& vTable, QString* vReason, const Progress& vProgress)
+{
+    auto fail = [vReason](const QString& vText) {
+        if (vReason)
+            *vReason = vText;
+        return Failed;
+    };
+    vTable = StatsTable();
+    const Parse parse = parserFor(vPath);
+    if (!parse)
+        return fail(QObject::tr("not a statistics file type this program reads"));
+    Context context;
+    context.table = &vTable;
+    context.progress = &vProgress;
+    readstat_parser_t* parser = readstat_parser_init();
+    readstat_set_metadata_handler(parser, onMetadata);
+    readstat_set_variable_handler(parser, onVariable);
+    readstat_set_value_handler(parser, onValue);
+    readstat_set_value_label_handler(parser, onValueLabel);
+    readstat_set_error_handler(parser, onError);
+    readstat_set_progress_handler(parser, onProgress);
+    readstat_set_handler_character_encoding(parser, "UTF-8");
+    const readstat_error_t error = parse(parser, QFile::encodeName(vPath).constData(), &context);
+    readstat_parser_free(parser);
+
+    if (context.cancelled) {
+        vTable = StatsTable();
+        return Cancelled;
+    }
+    // ReadStat may stop on a file whose every variable was skipped; text only is the reason.
+    if (vTable.columns() == 0 && !vTable.droppedStrings.isEmpty()) {
+        const QStringList dropped = vTable.droppedStrings;
+        vTable = StatsTable();
+        return fail(QObject::tr("the file holds no numeric variables, only text: %1")
+                        .arg(dropped.join(QStringLiteral(", "))));
+    }
+    if (error != READSTAT_OK) {
+        vTable = StatsTable();
+        QString reason = QString::fromUtf8(readstat_error_message(error));
+        if (!context.errors.isEmpty())
+            reason += QStringLiteral(" (%1)").arg(context.errors.join(QStringLiteral("; ")));
+        return fail(reason);
+    }
+    if (vTable.columns() == 0) {
+        vTable = StatsTable();
+        return fail(QObject::tr("the file holds no variables"));
+    }
+    if (vTable.rows == 0) {
+        vTable = StatsTable();
+        return fail(QObject::tr("the file holds no rows"));
+    }
+    for (const QString& set : qAsConst(context.labelSetOf))
+        vTable.valueLabels.append(
+            set.isEmpty() ? QHash<double, QString>() : context.labelSets.value(set));
+    return Ok;
+}

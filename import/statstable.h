@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <cmath>
+#include <vector>
+
+// A statistics file's numeric variables as read, before any missing-value code is chosen:
+// missing cells are NaN, whatever the file called them.
+struct StatsTable
+{
+    QStringList names; // as the file spells them
+    QStringList labels; // variable labels, empty where there is none
+    QVector<QHash<double, QString>> valueLabels; // per column: value to its label
+    QStringList droppedStrings; // string variables left out
+    int rows = 0;
+    std::vector<double> values; // row after row
+
+    int columns() const { return names.size(); }
+    double value(int vRow, int vColumn) const
+    {
+        return values[size_t(vRow) * size_t(columns()) + size_t(vColumn)];
+    }
+    bool isMissing(int vRow, int vColumn) const { return std::isnan(value(vRow, vColumn)); }
+    // How many real observations of each column equal the code: written as the code, they
+    // would turn into missing values.
+    QVector<qint64> countEqual(double vCode) const;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include "missingsummary.h"
+
+class QLabel;
+class QPushButton;
+class WMissingPicture;
+
+// The "Missing data" view: the summary line, the picture, and its export as PNG or SVG.
+class VMissingData : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit VMissingData(QWidget* parent = nullptr);
+
+    void setSummary(const MissingSummary& vSummary, const QStringList& vNames);
+    void clear();
+    WMissingPicture* picture() const { return pictureWidget; }
+
+private slots:
+    void on_pbExportPng_clicked();
+    void on_pbExportSvg_clicked();
+
+private:
+    void exportAs(const QString& vFilter, bool vSvg);
+
+    QLabel* summaryLabel;
+    WMissingPicture* pictureWidget;
+    QPushButton* exportPng;
+    QPushButton* exportSvg;
+};

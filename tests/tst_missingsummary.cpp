@@ -1,0 +1,131 @@
+#include <QtTest>
+
+#include "mimport.h"
+#include "missingsummary.h"
+
+namespace {
+
+// A mask from rows such as "M.." where M marks a missing cell.
+MissingMask maskOf(const QStringList& vRows)
+{
+    const int columns = vRows.isEmpty() ? 0 : vRows.first().size();
+    MissingMask mask(vRows.size(), columns);
+    for (int r = 0; r < vRows.size(); ++r)
+        for (int c = 0; c < columns; ++c)
+            if (vRows.at(r).at(c) == QLatin1Char('M'))
+                mask.set(r, c);
+    return mask;
+}
+
+QString patternText(const MissingSummary::Pattern& vPattern, int vColumns)
+{
+    QString text;
+    for (int c = 0; c < vColumns; ++c)
+        text += vPattern.missing(c) ? QLatin1Char('M') : QLatin1Char('.');
+    return QStringLiteral("%1 x%2 (%3)").arg(text).arg(vPattern.rows).arg(vPattern.missingColumns);
+}
+
+QStringList patternsOf(const MissingSummary& vSummary)
+{
+    QStringList patterns;
+    for (const auto& pattern : vSummary.patterns)
+        patterns.append(patternText(pattern, vSummary.columns));
+    return patterns;
+}
+
+} // namespace
+
+class TestMissingSummary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void handChecked();
+    void wideRows();
+    void nothingMissing();
+    void textCells_data();
+    void textCells();
+};
+
+void TestMissingSummary::handChecked()
+{
+    const MissingSummary summary(maskOf({"...", "M..", "..M", "MM.", "M..", "...", "MM."}));
+    QCOMPARE(summary.perColumn, (QVector<qint64> {4, 2, 1}));
+    QCOMPARE(summary.missingValues, qint64(7));
+    QCOMPARE(summary.columnsWithMissing, 3);
+    QCOMPARE(summary.incompleteRows, qint64(5));
+    // By frequency; equal counts in the order they first appeared.
+    QCOMPARE(patternsOf(summary),
+        (QStringList {"... x2 (0)", "M.. x2 (1)", "MM. x2 (2)", "..M x1 (1)"}));
+    QCOMPARE(summary.text(),
+        QString("7 rows × 3 columns; 7 values missing (33.3 %) in 3 columns; 5 rows incomplete"));
+}
+
+// Patterns that differ only beyond the first 64 columns are still told apart.
+void TestMissingSummary::wideRows()
+{
+    MissingMask mask(4, 130);
+    mask.set(0, 129);
+    mask.set(1, 64);
+    mask.set(2, 129);
+    mask.set(3, 0);
+    mask.set(3, 63);
+    const MissingSummary summary(mask);
+    QCOMPARE(int(summary.patterns.size()), 3);
+    QCOMPARE(summary.patterns[0].rows, qint64(2));
+    QVERIFY(summary.patterns[0].missing(129));
+    QVERIFY(!summary.patterns[0].missing(64));
+    QVERIFY(summary.patterns[1].missing(64));
+    QCOMPARE(summary.patterns[2].missingColumns, 2);
+    QCOMPARE(summary.perColumn.at(129), qint64(2));
+    QCOMPARE(summary.perColumn.at(63), qint64(1));
+    QCOMPARE(summary.columnsWithMissing, 4);
+}
+
+void TestMissingSummary::nothingMissing()
+{
+    const MissingSummary summary(maskOf({"..", ".."}));
+    QCOMPARE(patternsOf(summary), QStringList {".. x2 (0)"});
+    QCOMPARE(summary.text(),
+        QString("2 rows × 2 columns; 0 values missing (0.0 %) in 0 columns; 0 rows incomplete"));
+    QCOMPARE(MissingSummary(MissingMask()).text(),
+        QString("0 rows × 0 columns; 0 values missing (0.0 %) in 0 columns; 0 rows incomplete"));
+}
+
+void TestMissingSummary::textCells_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("missing");
+    // Empty and absent cells are missing whatever the code; the code is read as the table reads it.
+    QTest::newRow("-99") << "-99" << QStringList {".M.", "M.M", ".M."};
+    QTest::newRow("0: a word counts as 0") << "0" << QStringList {"...", "M.M", "M.."};
+    QTest::newRow("not a whole number") << "-99.0" << QStringList {"...", "M.M", "..."};
+    QTest::newRow("empty") << "" << QStringList {"...", "M.M", "..."};
+}
+
+void TestMissingSummary::textCells()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, missing);
+    DataRows rows;
+    for (const QStringList& row : {QStringList {"1", "-99", "3"}, QStringList {"", "+5"},
+             QStringList {"abc", "-99.0", "1e3"}}) {
+        for (const QString& field : row)
+            rows.addField(field);
+        rows.endRow();
+    }
+    MissingMask mask;
+    QVERIFY(MissingMask::fromRows(rows, 3, code, mask, {}));
+    QStringList found;
+    for (int r = 0; r < 3; ++r) {
+        QString line;
+        for (int c = 0; c < 3; ++c)
+            line += mask.test(r, c) ? QLatin1Char('M') : QLatin1Char('.');
+        found.append(line);
+    }
+    QCOMPARE(found, missing);
+    QVERIFY(!MissingMask::fromRows(rows, 3, code, mask, [](int) { return false; }));
+}
+
+QTEST_GUILESS_MAIN(TestMissingSummary)
+#include "tst_missingsummary.moc"

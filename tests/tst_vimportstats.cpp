@@ -1,0 +1,387 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolTip>
+#include <QtTest>
+
+#include <memory>
+
+#include "backgroundtask.h"
+#include "cimport.h"
+#include "csettings.h"
+#include "fixtures.h"
+#include "mimport.h"
+#include "modalwatcher.h"
+#include "processobjects.h"
+#include "statsfixtures.h"
+#include "vimport.h"
+#include "workspace.h"
+
+using namespace StatsFixture;
+
+Q_DECLARE_METATYPE(StatsFixture::Format)
+
+namespace {
+
+const QVariant sysmis;
+
+// A survey as the researchers keep it: numbers, user-missing codes, labels and a text column.
+QVector<Variable> surveyVariables()
+{
+    Variable id("id");
+    Variable age("age");
+    age.label = "Age in years";
+    Variable sex("sex");
+    sex.valueLabels = {{1, "male"}, {2, "female"}};
+    return {id, age, sex, Variable("town", true), Variable("q1.a")};
+}
+
+QVector<Row> surveyRows()
+{
+    return {{1.0, 34.0, 2.0, "Bern", 0.5}, {2.0, sysmis, 1.0, "Genf", 1.0},
+        {3.0, 51.0, sysmis, "Chur", sysmis}};
+}
+
+} // namespace
+
+class TestVImportStats : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void backgroundTaskCancels();
+    void opensSpssFile();
+    void newProjectWritesToolData_data();
+    void newProjectWritesToolData();
+    void codeThatIsARealValue();
+    void replacingAsks();
+    void badFileKeepsTable_data();
+    void badFileKeepsTable();
+    void textFileSummary();
+
+private:
+    template <typename T> T* child(const char* vName) const
+    {
+        return screen->findChild<T*>(QString::fromLatin1(vName));
+    }
+    // Answers the file dialog, then as many message boxes with OK.
+    void openFile(const QString& vPath, int vBoxes = 0)
+    {
+        watcher->answerFileDialog(vPath);
+        for (int i = 0; i < vBoxes; ++i)
+            watcher->answerMessageBox(QMessageBox::Ok);
+        child<QAbstractButton>("tb_Open")->click();
+    }
+    QString survey(Format vFormat, const QString& vName);
+    QString toolTipAt(QWidget* vWidget, const QPoint& vPos);
+    QStringList boxTexts(int vFrom = 0) const;
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ModalWatcher> watcher;
+    QPointer<VImport> screen;
+};
+
+void TestVImportStats::init()
+{
+    QSettings().clear();
+    emit cSettings.do_apply();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    watcher = std::make_unique<ModalWatcher>();
+    mImport.setRows(QList<QStringList>(), 0);
+    mImport.resetHeader();
+    screen = new VImport;
+    child<QLineEdit>("leImportMissingValue")->setText("-99");
+}
+
+void TestVImportStats::cleanup()
+{
+    delete screen.data();
+    QCOMPARE(watcher->pending(), 0);
+    watcher.reset();
+    QToolTip::hideText();
+    QVERIFY(visibleTopLevels().isEmpty());
+}
+
+QString TestVImportStats::survey(Format vFormat, const QString& vName)
+{
+    const QString path = dir->filePath(vName);
+    const QString error = write(vFormat, path, surveyVariables(), surveyRows());
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
+    return path;
+}
+
+QString TestVImportStats::toolTipAt(QWidget* vWidget, const QPoint& vPos)
+{
+    QHelpEvent event(QEvent::ToolTip, vPos, vWidget->mapToGlobal(vPos));
+    QApplication::sendEvent(vWidget, &event);
+    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+    // Gone before the next question, so an answer of no tip is not an old tip.
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("tool tip stays");
+    return text;
+}
+
+QStringList TestVImportStats::boxTexts(int vFrom) const
+{
+    QStringList texts;
+    for (const ModalWatcher::Seen& seen : watcher->seen().mid(vFrom))
+        if (seen.kind == "QMessageBox")
+            texts << seen.text;
+    return texts;
+}
+
+void TestVImportStats::backgroundTaskCancels()
+{
+    BackgroundTask::setProgressThreshold(0);
+    QTimer canceller;
+    connect(&canceller, &QTimer::timeout, this, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(widget);
+                dialog && dialog->isVisible())
+                dialog->findChild<QAbstractButton*>()->click();
+    });
+    canceller.start(10);
+    bool stopped = false;
+    // Runs until told to stop: only the dialog's Cancel ends it.
+    const BackgroundTask::Result result
+        = BackgroundTask::run("Waiting", [&stopped](const BackgroundTask::Progress& vProgress) {
+              QElapsedTimer guard; // fails the test rather than hanging it
+              guard.start();
+              while (vProgress(50) && guard.elapsed() < 20000)
+                  QThread::msleep(1);
+              stopped = !vProgress(50);
+              return false;
+          });
+    BackgroundTask::setProgressThreshold(500);
+    QCOMPARE(result, BackgroundTask::Cancelled);
+    QVERIFY(stopped);
+    QCOMPARE(BackgroundTask::run("Quick", [](const BackgroundTask::Progress&) { return true; }),
+        BackgroundTask::Done);
+    QCOMPARE(BackgroundTask::run("Failing", [](const BackgroundTask::Progress&) { return false; }),
+        BackgroundTask::Failed);
+    // The poll of the watcher may have seen the progress dialog; it was not ours to answer.
+    watcher = std::make_unique<ModalWatcher>();
+}
+
+void TestVImportStats::opensSpssFile()
+{
+    const QString path = survey(Sav, "survey.sav");
+    openFile(path, 2);
+
+    QCOMPARE(child<QLineEdit>("le_FileName")->text(), path);
+    QCOMPARE(boxTexts(),
+        (QStringList {"survey.sav holds text variables, which the tool cannot read. They were "
+                      "left out:\ntown",
+            "Some variable names of survey.sav cannot be column names and were changed:\n"
+            "q1.a → q1_a"}));
+    QCOMPARE(mImport.headers(), (QStringList {"id", "age", "sex", "q1_a"}));
+    QCOMPARE(mImport.rowCount(), 3);
+    QCOMPARE(mImport.data(mImport.index(1, 1)).toString(), QString("(-99.00)"));
+    QCOMPARE(mImport.data(mImport.index(0, 3)).toString(), QString("0.50"));
+
+    auto* text = child<QPlainTextEdit>("te_FileContent");
+    QCOMPARE(text->toPlainText(), QString("1 34 2 0.5\n2 -99 1 1\n3 51 -99 -99\n"));
+    QVERIFY(text->isReadOnly());
+    QVERIFY(!child<QAbstractButton>("tb_Save")->isEnabled());
+    QCOMPARE(child<QLabel>("lblMissingSummary")->text(),
+        QString("3 rows × 4 columns; 3 values missing (25.0 %) in 3 columns; 2 rows incomplete"));
+
+    screen->resize(900, 700);
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen));
+    auto* table = child<QTableView>("tv_DataFrame");
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint ageHeader(header->sectionViewportPosition(1) + 5, header->height() / 2);
+    QCOMPARE(toolTipAt(header->viewport(), ageHeader), QString("Age in years"));
+    const QPoint idHeader(header->sectionViewportPosition(0) + 5, header->height() / 2);
+    QCOMPARE(toolTipAt(header->viewport(), idHeader), QString());
+    QCOMPARE(toolTipAt(table->viewport(), table->visualRect(mImport.index(0, 2)).center()),
+        QString("female"));
+    QCOMPARE(toolTipAt(table->viewport(), table->visualRect(mImport.index(1, 2)).center()),
+        QString("male"));
+    QCOMPARE(toolTipAt(table->viewport(), table->visualRect(mImport.index(2, 2)).center()),
+        QString()); // missing: no label
+    screen->hide();
+}
+
+void TestVImportStats::newProjectWritesToolData_data()
+{
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("SPSS") << Sav << "survey.sav";
+    QTest::newRow("Stata") << Dta << "survey.dta";
+    QTest::newRow("SAS transport") << Xpt << "survey.xpt";
+}
+
+void TestVImportStats::newProjectWritesToolData()
+{
+    QFETCH(Format, format);
+    QFETCH(QString, file);
+    // Stata and SAS refuse the name q1.a, so they get the other variables only.
+    QVector<Variable> variables = surveyVariables().mid(0, 4);
+    QVector<Row> rows = surveyRows();
+    for (Row& row : rows)
+        row.removeLast();
+    if (format == Xpt)
+        for (Variable& v : variables)
+            v.name = v.name.toUpper();
+    const QString path = dir->filePath(file);
+    QCOMPARE(write(format, path, variables, rows), QString());
+    openFile(path, 1); // the text variable
+    child<QLineEdit>("leImportMissingValue")->setText(" -9 ");
+    child<QAbstractButton>("pb_Import")->click();
+    QCOMPARE(child<QPlainTextEdit>("te_FileContent")->toPlainText(),
+        QString("1 34 2\n2 -9 1\n3 51 -9\n"));
+
+    QSignalSpy spy(screen.data(), &VImport::do_NewProject);
+    screen->show();
+    child<QAbstractButton>("pb_NewProject")->click();
+    QCOMPARE(spy.count(), 1);
+    const QString dat = dir->filePath("survey.dat");
+    const QString names = format == Xpt ? "ID AGE SEX" : "id age sex";
+    QCOMPARE(spy.at(0), (QVariantList {dat, names, "-9"}));
+    QCOMPARE(readBytes(dat), QByteArray("1 34 2\n2 -9 1\n3 51 -9\n"));
+    QVERIFY(!screen->isVisible());
+
+    // The project the main window makes from it names the file, its columns and the code.
+    auto* project = new Workspace;
+    project->on_import(
+        spy.at(0).at(0).toString(), spy.at(0).at(1).toString(), spy.at(0).at(2).toString());
+    const QStringList commands
+        = project->findChild<QTextEdit*>("te_SyntaxEditor")->toPlainText().split('\n');
+    delete project;
+    QVERIFY(commands.contains("DATA: " + dat + ";"));
+    QVERIFY(commands.contains("VARIABLES: " + names + ";"));
+    QVERIFY(commands.contains("MISSING: -9;"));
+}
+
+void TestVImportStats::codeThatIsARealValue()
+{
+    const QString path = dir->filePath("code.dta");
+    QCOMPARE(write(Dta, path, {Variable("a"), Variable("b")},
+                 {{-99.0, 1.0}, {QChar('a'), -99.0}, {-99.0, 2.0}}),
+        QString());
+    openFile(path);
+    QSignalSpy spy(screen.data(), &VImport::do_NewProject);
+    watcher->answerMessageBox(QMessageBox::Ok);
+    child<QAbstractButton>("pb_NewProject")->click();
+    QCOMPARE(boxTexts(),
+        QStringList {"The MISSING value -99 is also a real value in the data, so the tool would "
+                     "take those values for missing ones:\na: 2 values\nb: 1 values\nPlease "
+                     "choose a MISSING value that does not occur in the data."});
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(!QFile::exists(dir->filePath("code.dat")));
+
+    // A code that is no number cannot stand for missing values in the tool's file.
+    child<QLineEdit>("leImportMissingValue")->setText("NA");
+    watcher->answerMessageBox(QMessageBox::Ok);
+    child<QAbstractButton>("pb_NewProject")->click();
+    QVERIFY(boxTexts(2).value(0).startsWith("Please enter a number as the MISSING value"));
+    QCOMPARE(spy.count(), 0);
+
+    child<QLineEdit>("leImportMissingValue")->setText("-1");
+    child<QAbstractButton>("pb_NewProject")->click();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(readBytes(dir->filePath("code.dat")), QByteArray("-99 1\n-1 -99\n-99 2\n"));
+}
+
+void TestVImportStats::replacingAsks()
+{
+    const QString path = dir->filePath("small.sav");
+    QCOMPARE(write(Sav, path, {Variable("x")}, {{1.0}, {2.0}}), QString());
+    const QString dat = writeFixture(*dir, "small.dat", "old\n");
+    openFile(path);
+    QSignalSpy spy(screen.data(), &VImport::do_NewProject);
+
+    watcher->answerMessageBox(QMessageBox::No);
+    child<QAbstractButton>("pb_NewProject")->click();
+    QCOMPARE(boxTexts(), QStringList {dat + " already exists.\nDo you want to replace it?"});
+    QCOMPARE(readBytes(dat), QByteArray("old\n"));
+    QCOMPARE(spy.count(), 0);
+
+    watcher->answerMessageBox(QMessageBox::Yes);
+    child<QAbstractButton>("pb_NewProject")->click();
+    QCOMPARE(readBytes(dat), QByteArray("1\n2\n"));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestVImportStats::badFileKeepsTable_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("truncated") << "cut.sav"
+                               << "";
+    QTest::newRow("text named like a Stata file") << "text.dta"
+                                                  << "";
+    QTest::newRow("only text") << "names.sav"
+                               << "only text: town";
+    QTest::newRow("no rows") << "empty.sav"
+                             << "the file holds no rows";
+}
+
+void TestVImportStats::badFileKeepsTable()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    const QByteArray whole = readBytes(survey(Sav, "whole.sav"));
+    writeFixture(*dir, "cut.sav", whole.left(whole.size() * 2 / 3));
+    writeFixture(*dir, "text.dta", "1 2 3\n4 5 6\n");
+    QCOMPARE(
+        write(Sav, dir->filePath("names.sav"), {Variable("town", true)}, {{"Bern"}}), QString());
+    QCOMPARE(write(Sav, dir->filePath("empty.sav"), {Variable("x")}, {}), QString());
+
+    const QString good = dir->filePath("good.sav");
+    QCOMPARE(write(Sav, good, {Variable("x"), Variable("y")}, {{1.0, 2.0}}), QString());
+    openFile(good);
+    const QString summary = child<QLabel>("lblMissingSummary")->text();
+
+    openFile(dir->filePath(file), 1);
+    const QStringList texts = boxTexts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts.at(0).startsWith(
+                 "The statistics file could not be read:\n" + dir->filePath(file) + "\n"),
+        qPrintable(texts.at(0)));
+    QVERIFY(texts.at(0).section('\n', 2).size() > 3); // ReadStat's words, or ours
+    QVERIFY(texts.at(0).contains(reason));
+    QCOMPARE(watcher->seen().first().icon, QMessageBox::NoIcon); // the file dialog
+    QCOMPARE(child<QLineEdit>("le_FileName")->text(), good);
+    QCOMPARE(mImport.headers(), (QStringList {"x", "y"}));
+    QCOMPARE(mImport.rowCount(), 1);
+    QCOMPARE(child<QPlainTextEdit>("te_FileContent")->toPlainText(), QString("1 2\n"));
+    QCOMPARE(child<QLabel>("lblMissingSummary")->text(), summary);
+    QCOMPARE(QDir(dir->path()).entryList({"*.dat"}), QStringList());
+}
+
+void TestVImportStats::textFileSummary()
+{
+    const QString path
+        = writeFixture(*dir, "data.dat", "a b c\n1 -99 3\n4 5 -99\n7 8 9\n-99 -99 1\n");
+    openFile(path);
+    QCOMPARE(mImport.rowCount(), 4);
+    QCOMPARE(child<QLabel>("lblMissingSummary")->text(),
+        QString("4 rows × 3 columns; 4 values missing (33.3 %) in 3 columns; 3 rows incomplete"));
+    // Another code counts other cells.
+    child<QLineEdit>("leImportMissingValue")->setText("9");
+    child<QAbstractButton>("pb_Import")->click();
+    QCOMPARE(child<QLabel>("lblMissingSummary")->text(),
+        QString("4 rows × 3 columns; 1 values missing (8.3 %) in 1 columns; 1 rows incomplete"));
+}
+
+QTEST_MAIN(TestVImportStats)
+#include "tst_vimportstats.moc"
