@@ -76,7 +76,7 @@ DataLoad::Result DataLoad::run(DataReader& vReader, const QString& vLabel, bool 
                 dialog->setCancelButton(nullptr);
             // Escape and closing the dialog cancel too; where there is nothing to cancel, the
             // dialog comes back, so that nothing else is started meanwhile.
-            connect(dialog.get(), &QProgressDialog::canceled, &loop, [&, vCancellable] {
+            const auto cancel = [&, vCancellable] {
                 if (!vCancellable) {
                     QTimer::singleShot(0, dialog.get(), [&dialog] { dialog->show(); });
                     return;
@@ -84,7 +84,11 @@ DataLoad::Result DataLoad::run(DataReader& vReader, const QString& vLabel, bool 
                 progress.cancel();
                 woken = true;
                 loop.quit();
-            });
+            };
+            connect(dialog.get(), &QProgressDialog::canceled, &loop, cancel);
+            // Escape reaches the dialog as a rejection, not as Cancel, while the dialog is not
+            // yet the active window; it must cancel all the same, not just hide the dialog.
+            connect(dialog.get(), &QDialog::rejected, &loop, cancel);
             // Cancel is there to be pressed.
             busy.release();
             dialog->show();
