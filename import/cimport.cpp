@@ -41,13 +41,13 @@ bool CImport::readText(QString* vText, std::shared_ptr<DocumentFill>* vDocument)
     lastFailure.clear();
     if (!dataFile.isValid(true))
         return false;
-    TextFileReader reader(dataFile.fileName, vDocument != nullptr, vText != nullptr);
+    TextFileReader reader(dataFile.fileName, vDocument != nullptr);
     const DataLoad::Result result
         = load.run(reader, tr("Reading %1").arg(QFileInfo(dataFile.fileName).fileName()));
     if (result == DataLoad::Done) {
         dataFile.takeLines(reader.lines);
         if (vText)
-            *vText = std::move(reader.text);
+            *vText = dataFile.content();
         if (vDocument)
             *vDocument = std::move(reader.document);
         return true;
@@ -55,7 +55,7 @@ bool CImport::readText(QString* vText, std::shared_ptr<DocumentFill>* vDocument)
     lastCancelled = result == DataLoad::Cancelled;
     lastFailure = reader.error();
     if (reader.openFailed)
-        dataFile.contentLines.clear();
+        dataFile.contentLines = TextLines();
     return false;
 }
 
@@ -120,7 +120,7 @@ bool CImport::importData()
     // Names of an earlier file never carry over: what the header leaves unnamed gets its default.
     mImport.resetHeader();
     if (!headerText.isEmpty())
-        mImport.setHeaders(headerNames(dataFile.contentLines.first(), separator));
+        mImport.setHeaders(headerNames(dataFile.contentLines.line(0).toString(), separator));
     if (consistent)
         emit did_import(true);
     return consistent;

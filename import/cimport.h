@@ -19,8 +19,8 @@ public:
 
     QString open(bool* vOk = nullptr);
     QString read(bool* vOk = nullptr);
-    // As read(), handing over the text it read (the file's lines joined) instead of joining,
-    // and with vDocument that text as a plain document for a text view. Either may be null.
+    // As read(), handing over the text it read, and with vDocument that text as a plain document
+    // for a text view. Either may be null.
     bool readText(QString* vText, std::shared_ptr<DocumentFill>* vDocument = nullptr);
     bool save(const QString& vText);
     bool importData();
@@ -44,7 +44,7 @@ public:
     {
         bool valid = false;
         QString fileName;
-        QStringList lines;
+        TextLines lines;
         QChar separator;
     };
     Snapshot snapshot() const;
