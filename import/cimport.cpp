@@ -35,13 +35,15 @@ QString CImport::read(bool* vOk)
     return ok ? text : dataFile.content();
 }
 
-bool CImport::readText(QString* vText, std::shared_ptr<DocumentFill>* vDocument)
+bool CImport::readText(
+    QString* vText, std::shared_ptr<DocumentFill>* vDocument, qsizetype vDocumentLimit)
 {
     lastCancelled = false;
     lastFailure.clear();
     if (!dataFile.isValid(true))
         return false;
     TextFileReader reader(dataFile.fileName, vDocument != nullptr);
+    reader.documentLimit = vDocumentLimit;
     const DataLoad::Result result
         = load.run(reader, tr("Reading %1").arg(QFileInfo(dataFile.fileName).fileName()));
     if (result == DataLoad::Done) {

@@ -34,7 +34,7 @@ bool TextFileReader::read(ReadProgress& vProgress)
     if (vProgress.cancelled())
         return false;
     vProgress.report(900);
-    if (wantDocument)
+    if (wantDocument && text.size() <= documentLimit)
         document = DocumentFill::start(text);
     lines = TextLines(text);
     vProgress.report(1000);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <limits>
 #include <memory>
 
 #include "datareader.h"
@@ -28,8 +29,9 @@ public:
     TextLines lines;
     // The file could not be opened at all (the plain failure a data file has always had).
     bool openFailed = false;
-    // The text being laid into a plain document.
+    // The text being laid into a plain document; none for a text longer than documentLimit.
     std::shared_ptr<DocumentFill> document;
+    qsizetype documentLimit = std::numeric_limits<qsizetype>::max();
 
     // A larger file would not fit the text, its lines and its table into memory together.
     static constexpr qint64 maxBytes = qint64(256) * 1024 * 1024;

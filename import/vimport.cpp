@@ -12,12 +12,15 @@
 #include <QShortcut>
 #include <QShowEvent>
 
+#include <atomic>
+
 #include "cimport.h"
 #include "csettings.h"
 #include "dataload.h"
 #include "dtitleeditor.h"
 #include "mimport.h"
 #include "processobjects.h"
+#include "wtextlinesview.h"
 
 namespace {
 
@@ -27,11 +30,31 @@ QMessageBox::StandardButton critical(
     return QMessageBox::critical(nullptr, VImport::tr("Import Data"), vText, vButtons);
 }
 
+std::atomic<qsizetype> largeChars {qsizetype(4) * 1024 * 1024};
+
 } // namespace
+
+void VImport::setLargeTextChars(qsizetype vChars)
+{
+    largeChars = vChars;
+}
+
+qsizetype VImport::largeTextChars()
+{
+    return largeChars;
+}
 
 VImport::VImport(QWidget* parent) : QWidget(parent), ui(new Ui::UiImport)
 {
     ui->setupUi(this);
+    // Takes the text view's place, and its place in the tab order, while it shows a large text.
+    largeText = new WTextLinesView(ui->te_FileContent->parentWidget());
+    largeText->setObjectName(QStringLiteral("te_FileLines"));
+    largeText->setFont(ui->te_FileContent->font());
+    largeText->hide();
+    auto* layout = ui->te_FileContent->parentWidget()->layout();
+    layout->addWidget(largeText);
+    setTabOrder(ui->te_FileContent, largeText);
     ui->tv_DataFrame->setModel(&mImport);
     connect(ui->tv_DataFrame->horizontalHeader(), &QHeaderView::sectionClicked, this,
         &VImport::openHeaderEditor);
@@ -85,7 +108,7 @@ bool VImport::readData(bool vReimport)
 {
     const CImport::Snapshot before = cImport.snapshot();
     std::shared_ptr<DocumentFill> document;
-    bool ok = cImport.readText(nullptr, &document);
+    bool ok = cImport.readText(nullptr, &document, largeChars);
     if (ok && vReimport) {
         const bool imported = cImport.importData();
         if (cImport.cancelled() || !cImport.failure().isEmpty()) {
@@ -124,6 +147,10 @@ void VImport::reportReadFailure()
 // it over.
 void VImport::showText(const std::shared_ptr<DocumentFill>& vFill)
 {
+    if (!vFill) {
+        showLargeText(true);
+        return;
+    }
     if (!vFill->isDone()) {
         DocumentWait wait(vFill);
         DataLoad load;
@@ -142,6 +169,31 @@ void VImport::showText(const std::shared_ptr<DocumentFill>& vFill)
     // Freeing a large document takes a moment of its own.
     if (previous && previous != document)
         previous->deleteLater();
+    showLargeText(false);
+}
+
+// The text view then holds an empty document: nothing in it to edit, change or save.
+void VImport::showLargeText(bool vLarge)
+{
+    QPlainTextEdit* view = ui->te_FileContent;
+    // Also while a dialog has the activation: the focus comes back to where it was.
+    const bool focused = focusWidget() == view || focusWidget() == largeText;
+    if (vLarge) {
+        QPointer<QTextDocument> previous = view->document();
+        auto* empty = new QTextDocument(view);
+        empty->setDocumentLayout(new QPlainTextDocumentLayout(empty));
+        empty->setDefaultFont(view->font());
+        view->setDocument(empty);
+        if (previous)
+            previous->deleteLater();
+        largeText->setLines(cImport.file().contentLines);
+    } else {
+        largeText->setLines(TextLines());
+    }
+    view->setVisible(!vLarge);
+    largeText->setVisible(vLarge);
+    if (focused)
+        setEditFocus();
 }
 
 void VImport::importData()
@@ -168,6 +220,8 @@ void VImport::resizeColumns()
 
 bool VImport::saveText()
 {
+    if (largeText->isVisibleTo(this))
+        return cImport.save(largeText->toPlainText());
     const bool ok = cImport.save(ui->te_FileContent->toPlainText());
     ui->te_FileContent->document()->setModified(!ok);
     return ok;
@@ -297,5 +351,8 @@ void VImport::on_clean()
 
 void VImport::setEditFocus()
 {
-    ui->te_FileContent->setFocus(Qt::OtherFocusReason);
+    if (largeText->isVisibleTo(this))
+        largeText->setFocus(Qt::OtherFocusReason);
+    else
+        ui->te_FileContent->setFocus(Qt::OtherFocusReason);
 }

@@ -8,6 +8,7 @@
 #include "cimport.h"
 
 class DocumentFill;
+class WTextLinesView;
 
 namespace Ui {
 class UiImport;
@@ -24,6 +25,11 @@ public:
 
     // Opens and reads a data file as the Open button does, without the dialog.
     bool openFile(const QString& vFileName);
+
+    // A text longer than this (characters) is shown read-only by a view that lays out only the
+    // lines in sight, instead of the editable text view; tests lower it.
+    static void setLargeTextChars(qsizetype vChars);
+    static qsizetype largeTextChars();
 
 signals:
     void do_NewProject(
@@ -54,6 +60,7 @@ private:
     void reportReadFailure();
     void importData();
     void showText(const std::shared_ptr<DocumentFill>& vFill);
+    void showLargeText(bool vLarge);
     void resizeColumns();
     bool saveText();
     bool checkFileDefined();
@@ -69,6 +76,7 @@ private:
     static constexpr int maxColumnsSized = 100000;
 
     Ui::UiImport* ui;
+    WTextLinesView* largeText;
     QString dataFileName;
     bool importOk = false;
 };
