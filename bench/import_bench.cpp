@@ -33,6 +33,7 @@
 #include "csettings.h"
 #include "processobjects.h"
 #include "vimport.h"
+#include "wtextlinesview.h"
 
 namespace {
 
@@ -196,7 +197,9 @@ int measureScreen(int argc, char** argv, const QString& vPath)
     report("stall_ms", stall);
     report("resident_mb", (statusKb("VmRSS:") - startKb) / 1024.0);
     report("rows", table->model()->rowCount());
-    report("text_blocks", text->blockCount());
+    // A large text is shown by the lines view in the text view's place.
+    const auto* lines = screen.findChild<WTextLinesView*>(QStringLiteral("te_FileLines"));
+    report("text_blocks", lines->isVisible() ? lines->blockCount() : text->blockCount());
     report("scroll_page_ms", scrollCost(table, table->verticalScrollBar(), 100, false));
     report("scroll_jump_ms", scrollCost(table, table->verticalScrollBar(), 100, true));
     return 0;

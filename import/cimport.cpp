@@ -39,19 +39,21 @@ QString CImport::read(bool* vOk)
     return ok ? text : dataFile.content();
 }
 
-bool CImport::readText(QString* vText, std::shared_ptr<DocumentFill>* vDocument)
+bool CImport::readText(
+    QString* vText, std::shared_ptr<DocumentFill>* vDocument, qsizetype vDocumentLimit)
 {
     lastCancelled = false;
     lastFailure.clear();
     if (!dataFile.isValid(true))
         return false;
-    TextFileReader reader(dataFile.fileName, vDocument != nullptr, vText != nullptr);
+    TextFileReader reader(dataFile.fileName, vDocument != nullptr);
+    reader.documentLimit = vDocumentLimit;
     const DataLoad::Result result
         = load.run(reader, tr("Reading %1").arg(QFileInfo(dataFile.fileName).fileName()));
     if (result == DataLoad::Done) {
         dataFile.takeLines(reader.lines);
         if (vText)
-            *vText = std::move(reader.text);
+            *vText = dataFile.content();
         if (vDocument)
             *vDocument = std::move(reader.document);
         return true;
@@ -59,7 +61,7 @@ bool CImport::readText(QString* vText, std::shared_ptr<DocumentFill>* vDocument)
     lastCancelled = result == DataLoad::Cancelled;
     lastFailure = reader.error();
     if (reader.openFailed)
-        dataFile.contentLines.clear();
+        dataFile.contentLines = TextLines();
     return false;
 }
 
@@ -124,7 +126,7 @@ bool CImport::importData()
     // Names of an earlier file never carry over: what the header leaves unnamed gets its default.
     mImport.resetHeader();
     if (!headerText.isEmpty())
-        mImport.setHeaders(headerNames(dataFile.contentLines.first(), separator));
+        mImport.setHeaders(headerNames(dataFile.contentLines.line(0).toString(), separator));
     if (consistent)
         emit did_import(true);
     return consistent;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <limits>
 #include <memory>
 
 #include "dataload.h"
@@ -19,9 +20,10 @@ public:
 
     QString open(bool* vOk = nullptr);
     QString read(bool* vOk = nullptr);
-    // As read(), handing over the text it read (the file's lines joined) instead of joining,
-    // and with vDocument that text as a plain document for a text view. Either may be null.
-    bool readText(QString* vText, std::shared_ptr<DocumentFill>* vDocument = nullptr);
+    // As read(), handing over the text it read, and with vDocument that text as a plain
+    // document for a text view unless it is longer than vDocumentLimit. Either may be null.
+    bool readText(QString* vText, std::shared_ptr<DocumentFill>* vDocument = nullptr,
+        qsizetype vDocumentLimit = std::numeric_limits<qsizetype>::max());
     bool save(const QString& vText);
     bool importData();
     // Before a new project; vDataFile receives the file the project's data command names.
@@ -44,7 +46,7 @@ public:
     {
         bool valid = false;
         QString fileName;
-        QStringList lines;
+        TextLines lines;
         QChar separator;
     };
     Snapshot snapshot() const;

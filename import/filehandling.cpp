@@ -110,7 +110,7 @@ bool FileHandling::read()
         ok = false;
     }
     if (!ok) {
-        contentLines.clear();
+        contentLines = TextLines();
         return false;
     }
     emit did_read();
@@ -194,20 +194,20 @@ QString FileHandling::read(bool* vOk)
 
 QString FileHandling::content() const
 {
-    return contentLines.join(lineSeparator);
+    return contentLines.text();
 }
 
 QStringList FileHandling::lines() const
 {
-    return contentLines;
+    return contentLines.toList();
 }
 
 void FileHandling::setContent(const QString& vText)
 {
-    contentLines = vText.split(lineSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+    contentLines = TextLines(vText);
 }
 
-void FileHandling::takeLines(const QStringList& vLines)
+void FileHandling::takeLines(const TextLines& vLines)
 {
     contentLines = vLines;
     emit did_read();
@@ -218,7 +218,7 @@ void FileHandling::clear()
 {
     valid = false;
     fileName.clear();
-    contentLines.clear();
+    contentLines = TextLines();
 }
 
 bool FileHandling::save(const QString& vText)
@@ -301,11 +301,11 @@ bool FileHandling::askSaveName()
 bool FileHandling::checkSeparator()
 {
     // The first line may be a header, and twenty lines are enough to see the pattern.
-    const QString sample = contentLines.mid(1, 20).join(QString());
     QString candidates;
-    for (const QChar c : sample)
-        if (!isNumberChar(c) && c != QLatin1Char(' '))
-            candidates += c;
+    for (int line = 1; line < qMin(21, contentLines.count()); ++line)
+        for (const QChar c : contentLines.line(line))
+            if (!isNumberChar(c) && c != QLatin1Char(' '))
+                candidates += c;
     if (candidates.isEmpty()) {
         separator = QLatin1Char(' ');
         return true;
@@ -326,12 +326,12 @@ QString FileHandling::headerLine(bool* vFound) const
         *vFound = false;
     if (contentLines.isEmpty())
         return QString();
-    const QString& first = contentLines.first();
+    const QStringView first = contentLines.line(0);
     for (const QChar c : first) {
         if (!isNumberChar(c) && c != separator) {
             if (vFound)
                 *vFound = true;
-            return first.simplified();
+            return first.toString().simplified();
         }
     }
     return QString();
@@ -351,7 +351,7 @@ bool FileHandling::bytesWithoutFirstLine(QByteArray* vRest)
     if (end >= 0 && first.endsWith('\r'))
         first.chop(1);
     // Only the line the user has seen may go; a file changed on disk since is left alone.
-    if (decodeText(first) != contentLines.first()) {
+    if (decodeText(first) != contentLines.line(0)) {
         CError::warning(tr("File '%1' has changed since it was read.").arg(fileName));
         return false;
     }
@@ -364,7 +364,7 @@ bool FileHandling::removeFirstLine()
     QByteArray rest;
     if (!bytesWithoutFirstLine(&rest) || !writeFile(rest))
         return false;
-    setContent(contentLines.mid(1).join(lineSeparator));
+    setContent(contentLines.textFrom(1));
     emit did_save();
     qCDebug(lcQuarn) << " ~ did_save ~ ";
     return true;

@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// One text file: its path, its content as lines, and the dialogs that choose it.
+#include "textlines.h"
+
+// One text file: its path, its content cut into lines, and the dialogs that choose it.
 class FileHandling : public QObject
 {
     Q_OBJECT
@@ -23,7 +25,7 @@ public:
     QStringList lines() const;
     void setContent(const QString& vText);
     // The lines of this file as read elsewhere (off the GUI thread): as if read() had read them.
-    void takeLines(const QStringList& vLines);
+    void takeLines(const TextLines& vLines);
     void clear();
     bool save(const QString& vText);
     bool saveAs(const QString& vText);
@@ -37,8 +39,7 @@ public:
     // Why the last read failed; empty after a successful one.
     QString errorString() const { return readError; }
 
-    QChar lineSeparator {QLatin1Char('\n')};
-    QStringList contentLines;
+    TextLines contentLines;
     bool valid = false;
     QString fileName;
     QChar separator {QChar::Null};

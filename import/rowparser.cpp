@@ -1,5 +1,6 @@
 #include "rowparser.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -13,7 +14,7 @@ inline bool isSpace(QChar vChar)
     return vChar.isSpace();
 }
 
-bool isBlank(const QString& vLine)
+bool isBlank(QStringView vLine)
 {
     for (const QChar c : vLine)
         if (!isSpace(c))
@@ -41,9 +42,9 @@ QStringView trimmed(QStringView vText)
 }
 
 // Splits one line into fields and appends them as a row; answers the row's field count.
-int appendRow(DataRows& vRows, const QString& vLine, QChar vSeparator)
+int appendRow(DataRows& vRows, QStringView vLine, QChar vSeparator)
 {
-    const QChar* chars = vLine.constData();
+    const QChar* chars = vLine.data();
     const int size = vLine.size();
     int count = 0;
     if (vSeparator == QLatin1Char(' ')) {
@@ -85,13 +86,13 @@ int appendRow(DataRows& vRows, const QString& vLine, QChar vSeparator)
 int RowParser::parse(
     int vFrom, int vTo, DataRows& vRows, ReadProgress& vProgress, bool vReport) const
 {
-    qsizetype characters = 0;
-    for (int i = vFrom; i < vTo; ++i)
-        characters += lines.at(i).size();
+    const qsizetype characters = lines.characters(vFrom, vTo);
     // Sized from the first line with data; rows of other widths grow the offsets as needed.
     int perLine = 1;
-    for (int i = vFrom; i < vTo && i < vFrom + 8; ++i)
-        perLine = qMax(perLine, int(lines.at(i).count(separator)) + 1);
+    for (int i = vFrom; i < vTo && i < vFrom + 8; ++i) {
+        const QStringView line = lines.line(i);
+        perLine = qMax(perLine, int(std::count(line.begin(), line.end(), separator)) + 1);
+    }
     vRows.reserve(characters, qsizetype(perLine) * (vTo - vFrom), vTo - vFrom);
     int widest = 0;
     for (int i = vFrom; i < vTo; ++i) {
@@ -101,7 +102,7 @@ int RowParser::parse(
             if (vReport)
                 vProgress.report(int(qint64(i - vFrom) * 1000 / qMax(1, vTo - vFrom)));
         }
-        const QString& line = lines.at(i);
+        const QStringView line = lines.line(i);
         if (isBlank(line))
             continue;
         widest = qMax(widest, appendRow(vRows, line, separator));
@@ -112,7 +113,7 @@ int RowParser::parse(
 bool RowParser::read(ReadProgress& vProgress)
 {
     const int first = skipFirst && !lines.isEmpty() ? 1 : 0;
-    const int count = lines.size();
+    const int count = lines.count();
     if (count - first < 2 * linesPerThread || std::thread::hardware_concurrency() < 2) {
         widest = parse(first, count, rows, vProgress, true);
         return widest >= 0 && checkWidth(widest);

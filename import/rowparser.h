@@ -6,6 +6,7 @@
 
 #include "datareader.h"
 #include "mimport.h"
+#include "textlines.h"
 
 // Splits a data file's lines into the table's rows off the GUI thread, on two cores: a header
 // line is skipped, blank lines are skipped, each other line is simplified and split at the
@@ -15,7 +16,7 @@ class RowParser : public DataReader
     Q_DECLARE_TR_FUNCTIONS(RowParser)
 
 public:
-    RowParser(const QStringList& vLines, QChar vSeparator, bool vSkipFirst)
+    RowParser(const TextLines& vLines, QChar vSeparator, bool vSkipFirst)
         : lines(vLines), separator(vSeparator), skipFirst(vSkipFirst)
     {
     }
@@ -34,7 +35,7 @@ private:
     int parse(int vFrom, int vTo, DataRows& vRows, ReadProgress& vProgress, bool vReport) const;
     bool checkWidth(int vWidest);
 
-    QStringList lines;
+    TextLines lines;
     QChar separator;
     bool skipFirst;
 };

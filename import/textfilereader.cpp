@@ -29,16 +29,14 @@ bool TextFileReader::read(ReadProgress& vProgress)
     if (!checkLines(bytes))
         return false;
     vProgress.report(800);
-    text = QString::fromUtf8(bytes);
+    QString text = QString::fromUtf8(bytes);
     bytes = QByteArray();
     if (vProgress.cancelled())
         return false;
     vProgress.report(900);
-    if (wantDocument)
+    if (wantDocument && text.size() <= documentLimit)
         document = DocumentFill::start(text);
-    lines = text.split(QLatin1Char('\n'), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    if (!keepText)
-        text = QString();
+    lines = TextLines(text);
     vProgress.report(1000);
     return !vProgress.cancelled();
 }

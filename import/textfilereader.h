@@ -2,12 +2,13 @@
 
 #include <QCoreApplication>
 #include <QString>
-#include <QStringList>
 
+#include <limits>
 #include <memory>
 
 #include "datareader.h"
 #include "documentfill.h"
+#include "textlines.h"
 
 // Reads a data file's text off the GUI thread: decoded once, cut at the first NUL, CR LF as LF,
 // and split into lines. Only regular files of a bounded size are read.
@@ -18,21 +19,19 @@ class TextFileReader : public DataReader
 public:
     // With vDocument, the text is also laid into a document for a text view, on a thread of its
     // own that goes on after the read (see DocumentFill).
-    explicit TextFileReader(const QString& vPath, bool vDocument = false, bool vKeepText = true)
-        : path(vPath), wantDocument(vDocument), keepText(vKeepText)
+    explicit TextFileReader(const QString& vPath, bool vDocument = false)
+        : path(vPath), wantDocument(vDocument)
     {
     }
 
     bool read(ReadProgress& vProgress) override;
 
-    // The text joined from `lines` would be this text again; handed over so nobody joins it.
-    // Without vKeepText it is let go on the reading thread, where freeing it costs nobody.
-    QString text;
-    QStringList lines;
+    TextLines lines;
     // The file could not be opened at all (the plain failure a data file has always had).
     bool openFailed = false;
-    // The text being laid into a plain document.
+    // The text being laid into a plain document; none for a text longer than documentLimit.
     std::shared_ptr<DocumentFill> document;
+    qsizetype documentLimit = std::numeric_limits<qsizetype>::max();
 
     // A larger file would not fit the text, its lines and its table into memory together.
     static constexpr qint64 maxBytes = qint64(256) * 1024 * 1024;
@@ -46,5 +45,4 @@ private:
 
     QString path;
     bool wantDocument;
-    bool keepText;
 };

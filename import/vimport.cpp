@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+#include <atomic>
+
 #include "cimport.h"
 #include "csettings.h"
 #include "dataload.h"
@@ -28,6 +30,7 @@
 #include "vmissingdata.h"
 #include "waitcursor.h"
 #include "wmissingpicture.h"
+#include "wtextlinesview.h"
 
 namespace {
 
@@ -37,7 +40,19 @@ QMessageBox::StandardButton critical(
     return QMessageBox::critical(nullptr, VImport::tr("Import Data"), vText, vButtons);
 }
 
+std::atomic<qsizetype> largeChars {qsizetype(4) * 1024 * 1024};
+
 } // namespace
+
+void VImport::setLargeTextChars(qsizetype vChars)
+{
+    largeChars = vChars;
+}
+
+qsizetype VImport::largeTextChars()
+{
+    return largeChars;
+}
 
 VImport::VImport(QWidget* parent)
     : QWidget(parent), ui(new Ui::UiImport), missingView(new VMissingData)
@@ -49,6 +64,14 @@ VImport::VImport(QWidget* parent)
     // The picture names the columns as the table does, also after a rename.
     connect(&mImport, &MImport::headerDataChanged, missingView,
         [this] { missingView->picture()->setNames(mImport.headers()); });
+    // Takes the text view's place, and its place in the tab order, while it shows a large text.
+    largeText = new WTextLinesView(ui->te_FileContent->parentWidget());
+    largeText->setObjectName(QStringLiteral("te_FileLines"));
+    largeText->setFont(ui->te_FileContent->font());
+    largeText->hide();
+    auto* layout = ui->te_FileContent->parentWidget()->layout();
+    layout->addWidget(largeText);
+    setTabOrder(ui->te_FileContent, largeText);
     ui->tv_DataFrame->setModel(&mImport);
     connect(ui->tv_DataFrame->horizontalHeader(), &QHeaderView::sectionClicked, this,
         &VImport::openHeaderEditor);
@@ -102,7 +125,7 @@ bool VImport::readData(bool vReimport)
 {
     const CImport::Snapshot before = cImport.snapshot();
     std::shared_ptr<DocumentFill> document;
-    bool ok = cImport.readText(nullptr, &document);
+    bool ok = cImport.readText(nullptr, &document, largeChars);
     if (ok && vReimport) {
         const bool imported = cImport.importData();
         if (cImport.cancelled() || !cImport.failure().isEmpty()) {
@@ -142,6 +165,10 @@ void VImport::reportReadFailure()
 // it over.
 void VImport::showText(const std::shared_ptr<DocumentFill>& vFill)
 {
+    if (!vFill) {
+        showLargeText(true);
+        return;
+    }
     if (!vFill->isDone()) {
         DocumentWait wait(vFill);
         DataLoad load;
@@ -160,6 +187,31 @@ void VImport::showText(const std::shared_ptr<DocumentFill>& vFill)
     // Freeing a large document takes a moment of its own.
     if (previous && previous != document)
         previous->deleteLater();
+    showLargeText(false);
+}
+
+// The text view then holds an empty document: nothing in it to edit, change or save.
+void VImport::showLargeText(bool vLarge)
+{
+    QPlainTextEdit* view = ui->te_FileContent;
+    // Also while a dialog has the activation: the focus comes back to where it was.
+    const bool focused = focusWidget() == view || focusWidget() == largeText;
+    if (vLarge) {
+        QPointer<QTextDocument> previous = view->document();
+        auto* empty = new QTextDocument(view);
+        empty->setDocumentLayout(new QPlainTextDocumentLayout(empty));
+        empty->setDefaultFont(view->font());
+        view->setDocument(empty);
+        if (previous)
+            previous->deleteLater();
+        largeText->setLines(cImport.file().contentLines);
+    } else {
+        largeText->setLines(TextLines());
+    }
+    view->setVisible(!vLarge);
+    largeText->setVisible(vLarge);
+    if (focused)
+        setEditFocus();
 }
 
 void VImport::importData()
@@ -227,6 +279,7 @@ bool VImport::fillStatsTable()
     if (!stats.fillTable(code))
         return false;
     importOk = true;
+    showLargeText(false); // a large text file may have been shown before
     ui->te_FileContent->setPlainText(
         QString::fromUtf8(ToolData::text(stats.table(), code, CStatsImport::previewRows)));
     ui->te_FileContent->setReadOnly(true);
@@ -372,6 +425,8 @@ void VImport::resizeColumns()
 
 bool VImport::saveText()
 {
+    if (largeText->isVisibleTo(this))
+        return cImport.save(largeText->toPlainText());
     const bool ok = cImport.save(ui->te_FileContent->toPlainText());
     ui->te_FileContent->document()->setModified(!ok);
     return ok;
@@ -522,5 +577,8 @@ void VImport::on_clean()
 
 void VImport::setEditFocus()
 {
-    ui->te_FileContent->setFocus(Qt::OtherFocusReason);
+    if (largeText->isVisibleTo(this))
+        largeText->setFocus(Qt::OtherFocusReason);
+    else
+        ui->te_FileContent->setFocus(Qt::OtherFocusReason);
 }

@@ -10,6 +10,7 @@
 
 class DocumentFill;
 class VMissingData;
+class WTextLinesView;
 
 namespace Ui {
 class UiImport;
@@ -26,6 +27,11 @@ public:
 
     // Opens and reads a data file as the Open button does, without the dialog.
     bool openFile(const QString& vFileName);
+
+    // A text longer than this (characters) is shown read-only by a view that lays out only the
+    // lines in sight, instead of the editable text view; tests lower it.
+    static void setLargeTextChars(qsizetype vChars);
+    static qsizetype largeTextChars();
 
 signals:
     void do_NewProject(
@@ -57,6 +63,7 @@ private:
     void reportReadFailure();
     void importData();
     void showText(const std::shared_ptr<DocumentFill>& vFill);
+    void showLargeText(bool vLarge);
     void resizeColumns();
     bool saveText();
     bool checkFileDefined();
@@ -84,6 +91,7 @@ private:
     static constexpr int maxColumnsSized = 100000;
 
     Ui::UiImport* ui;
+    WTextLinesView* largeText;
     QString dataFileName;
     bool importOk = false;
     bool editable = false;

@@ -27,6 +27,8 @@ private slots:
     void textAndDocument();
     void cancelled();
     void twoCoresGiveTheSameRows();
+    void linesAreViewsIntoTheText_data();
+    void linesAreViewsIntoTheText();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -122,15 +124,15 @@ void TestDataReaders::textAndDocument()
     TextFileReader reader(path, true);
     ReadProgress progress;
     QVERIFY(reader.read(progress));
-    QCOMPARE(reader.text, QString("a\tb\n1\r2\n\n3"));
-    QCOMPARE(reader.lines, (QStringList {"a\tb", "1\r2", "", "3"}));
+    QCOMPARE(reader.lines.text(), QString("a\tb\n1\r2\n\n3"));
+    QCOMPARE(reader.lines.toList(), (QStringList {"a\tb", "1\r2", "", "3"}));
     QVERIFY(reader.document);
     QVERIFY(reader.document->wait(progress));
     const std::unique_ptr<QTextDocument> document = reader.document->take();
     QVERIFY(document);
     // What the text view showed when it was handed the text itself.
     QTextDocument shown;
-    shown.setPlainText(reader.text);
+    shown.setPlainText(reader.lines.text());
     QCOMPARE(document->toPlainText(), shown.toPlainText());
     QCOMPARE(document->blockCount(), 5);
     QCOMPARE(document->thread(), thread());
@@ -152,7 +154,7 @@ void TestDataReaders::cancelled()
     QStringList lines;
     for (int i = 0; i < 3 * RowParser::linesPerThread; ++i)
         lines << "1 2";
-    RowParser parser(lines, QLatin1Char(' '), false);
+    RowParser parser(TextLines(lines), QLatin1Char(' '), false);
     QVERIFY(!parser.read(progress));
 }
 
@@ -178,13 +180,42 @@ void TestDataReaders::twoCoresGiveTheSameRows()
     lines << "ü,  x  y ,";
     expected << QStringList {"ü", "x y", ""};
 
-    RowParser parser(lines, QLatin1Char(','), true);
+    RowParser parser(TextLines(lines), QLatin1Char(','), true);
     ReadProgress progress;
     QVERIFY(parser.read(progress));
     QCOMPARE(parser.widest, widest);
     QCOMPARE(parser.rows.count(), expected.size());
     for (int row = 0; row < expected.size(); ++row)
         QCOMPARE(parser.rows.row(row), expected.at(row));
+}
+
+// The one text and its index must give the lines a split at '\n' gives, at both ends too.
+void TestDataReaders::linesAreViewsIntoTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("one line") << "1 2 3";
+    QTest::newRow("line end last") << "a\nb\n";
+    QTest::newRow("only line ends") << "\n\n";
+    QTest::newRow("blank lines between") << "h\n\n1\r\n\n2";
+    QTest::newRow("not latin") << "ü é\n€";
+}
+
+void TestDataReaders::linesAreViewsIntoTheText()
+{
+    QFETCH(QString, text);
+    const QStringList expected = text.split(QLatin1Char('\n'));
+    const TextLines lines(text);
+    QCOMPARE(lines.toList(), expected);
+    QCOMPARE(lines.text(), text);
+    QVERIFY(lines.text().isSharedWith(text));
+    for (int from = 0; from <= expected.size(); ++from) {
+        QCOMPARE(lines.textFrom(from), expected.mid(from).join(QLatin1Char('\n')));
+        for (int to = from; to <= expected.size(); ++to)
+            QCOMPARE(lines.characters(from, to), expected.mid(from, to - from).join("").size());
+    }
+    QCOMPARE(TextLines(expected).toList(), expected);
+    QVERIFY(TextLines(QStringList()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDataReaders)

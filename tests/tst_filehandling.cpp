@@ -178,7 +178,7 @@ void TestFileHandling::setFile()
     QCOMPARE(fh.valid, exists);
     QCOMPARE(fh.fileName, exists ? path : QString());
     QCOMPARE(opened.count(), exists ? 1 : 0);
-    QCOMPARE(fh.contentLines, QStringList {"kept"});
+    QCOMPARE(fh.lines(), QStringList {"kept"});
 }
 
 void TestFileHandling::readAndSaveBack_data()
@@ -293,7 +293,7 @@ void TestFileHandling::readFailure()
     QCOMPARE(fh.read(&ok), QString());
     QVERIFY(!ok);
     QCOMPARE(fh.errorString(), reason);
-    QVERIFY(fh.contentLines.isEmpty());
+    QVERIFY(fh.lines().isEmpty());
     QCOMPARE(readSpy.count(), 0);
     QVERIFY(watcher->seen().isEmpty());
 
@@ -311,8 +311,8 @@ void TestFileHandling::readsPastTheMeasuredSize()
     QVERIFY(fh.setFile("/proc/self/status"));
     QCOMPARE(QFileInfo(fh.fileName).size(), 0);
     QVERIFY(fh.read());
-    QVERIFY(fh.contentLines.size() > 5);
-    QVERIFY(fh.contentLines.first().startsWith("Name:"));
+    QVERIFY(fh.lines().size() > 5);
+    QVERIFY(fh.lines().first().startsWith("Name:"));
 
     fh.sizeLimit = 10;
     QVERIFY(!fh.read());
@@ -348,7 +348,7 @@ void TestFileHandling::noFileSet()
 
     QVERIFY(!result);
     verifyOnlyWarning("Error : isValid");
-    QCOMPARE(fh.contentLines, (QStringList {"a", "b"}));
+    QCOMPARE(fh.lines(), (QStringList {"a", "b"}));
     QCOMPARE(readSpy.count() + savedSpy.count(), 0);
     QVERIFY(snapshot(dir->path()).isEmpty());
 }
@@ -524,7 +524,7 @@ void TestFileHandling::saveAsThenSave()
     QVERIFY(fh.save("two"));
     QCOMPARE(readBytes(chosen), QByteArray("two"));
     QCOMPARE(readBytes(first), QByteArray("old"));
-    QCOMPARE(fh.contentLines, QStringList {"two"});
+    QCOMPARE(fh.lines(), QStringList {"two"});
     QCOMPARE(savedSpy.count(), 2);
     QCOMPARE(opened.count(), 0);
 }
@@ -542,7 +542,7 @@ void TestFileHandling::cancelledSaveAs()
     QVERIFY(!fh.saveAs("new"));
     QCOMPARE(fh.fileName, first);
     QVERIFY(fh.valid);
-    QCOMPARE(fh.contentLines, QStringList {"old"});
+    QCOMPARE(fh.lines(), QStringList {"old"});
     QCOMPARE(savedSpy.count(), 0);
     QCOMPARE(snapshot(dir->path()), before);
 }
@@ -606,7 +606,7 @@ void TestFileHandling::failedSaveKeepsFile()
     const QString reason = box.text.mid(lead.size());
     QVERIFY2(box.text.startsWith(lead) && !reason.isEmpty() && reason != "Unknown error",
         qPrintable(box.text));
-    QCOMPARE(fh.contentLines, QStringList {"before"});
+    QCOMPARE(fh.lines(), QStringList {"before"});
     QCOMPARE(savedSpy.count(), 0);
     const auto after = snapshot(dir->path());
     QCOMPARE(after.keys(), before.keys());
@@ -646,7 +646,7 @@ void TestFileHandling::removeFirstLine()
 
     QVERIFY(fh.removeFirstLine());
     QCOMPARE(readBytes(path), remaining);
-    QCOMPARE(fh.contentLines, lines);
+    QCOMPARE(fh.lines(), lines);
     QCOMPARE(savedSpy.count(), 1);
 }
 
@@ -663,7 +663,7 @@ void TestFileHandling::removeFirstLineChangedOnDisk()
 
     QVERIFY(!fh.removeFirstLine());
     QCOMPARE(readBytes(path), QByteArray("5\n6\n"));
-    QCOMPARE(fh.contentLines, (QStringList {"h", "1", ""}));
+    QCOMPARE(fh.lines(), (QStringList {"h", "1", ""}));
     QCOMPARE(savedSpy.count(), 0);
     QCOMPARE(watcher->seen().size(), 1);
     QCOMPARE(watcher->seen().first().caption, QString("Warning"));

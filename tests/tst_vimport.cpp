@@ -32,6 +32,7 @@
 #include "modalwatcher.h"
 #include "processobjects.h"
 #include "vimport.h"
+#include "wtextlinesview.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ private slots:
     void longLineOpens();
     void progressAndCancel_data();
     void progressAndCancel();
+    void largeTextShownByLines();
     void unreadableFileKeepsTable_data();
     void unreadableFileKeepsTable();
 
@@ -154,6 +156,7 @@ void TestVImport::init()
 void TestVImport::cleanup()
 {
     DataLoad::setProgressThreshold(500);
+    VImport::setLargeTextChars(4 * 1024 * 1024);
     delete screen.data();
     QCOMPARE(watcher->pending(), 0);
     watcher.reset();
@@ -755,6 +758,49 @@ void TestVImport::progressAndCancel()
     click("tb_Save");
     QCOMPARE(readBytes(first), QByteArray("1 2\n3 4\n"));
     QCOMPARE(readBytes(second), bytes);
+}
+
+// A large text is shown without a document of its own; Save still writes what is shown, and
+// the next file of a normal size is shown for editing again.
+void TestVImport::largeTextShownByLines()
+{
+    makeScreen(true);
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowActive(screen.data()));
+    VImport::setLargeTextChars(10);
+    const QByteArray large = "h a\n1 2\n\n3 4\n";
+    const QString path = fixture(large);
+    openFile(path);
+    auto* edit = child<QPlainTextEdit>("te_FileContent");
+    auto* lines = child<WTextLinesView>("te_FileLines");
+    QVERIFY(lines->isVisible() && !edit->isVisible());
+    QCOMPARE(lines->toPlainText(), QString::fromUtf8(large));
+    QCOMPARE(lines->blockCount(), 5);
+    QVERIFY(edit->toPlainText().isEmpty());
+    QCOMPARE(mImport.rowCount(), 2);
+    QCOMPARE(mImport.headers(), (QStringList {"h", "a"}));
+    click("tb_Save");
+    QCOMPARE(readBytes(path), large);
+    // The file dialog took the activation with it.
+    screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(screen.data()));
+    child<QTableView>("tv_DataFrame")->setFocus();
+    QTest::keyClick(child<QTableView>("tv_DataFrame"), Qt::Key_Escape);
+    QVERIFY(lines->hasFocus());
+
+    VImport::setLargeTextChars(100);
+    const QString small = writeFixture(*dir, "small.dat", "1 2\n");
+    openFile(small);
+    QVERIFY(edit->isVisible() && !lines->isVisible());
+    screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(screen.data()));
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(edit->toPlainText(), QString("1 2\n"));
+    QTest::keyClicks(edit, "9 ");
+    click("tb_Save");
+    QCOMPARE(readBytes(small), QByteArray("9 1 2\n"));
+    QCOMPARE(boxTexts(0), QStringList());
+    screen->hide();
 }
 
 // A pipe would block, a device never ends, a file of a gigabyte would not fit: each is
