@@ -1,15 +1,22 @@
 #include <QFileOpenEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSettings>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "application.h"
 #include "csettings.h"
+#include "fixtures.h"
 #include "mainwindow.h"
 #include "modalwatcher.h"
 #include "msettings.h"
 #include "processobjects.h"
 #include "startup.h"
+#include "toplevels.h"
+#include "workspace.h"
+#include "wsyntaxeditor.h"
 
 class TestApplication : public QObject
 {
@@ -36,7 +43,7 @@ void TestApplication::init()
 
 void TestApplication::cleanup()
 {
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestApplication::fileArgument_data()
@@ -111,11 +118,24 @@ void TestApplication::startUpOrder()
 
 void TestApplication::mainWindowAnswersApplicationOpen()
 {
-    // A blank path from the desktop must not leave anything behind.
+    // The desktop hands a double-clicked command file to the running program this way.
+    QTemporaryDir dir;
+    const QString file = writeFixture(dir, "desktop model.imp", "DATA: a.dat;\nNIMPS: 5;\n");
     MainWindow window;
-    auto* app = qobject_cast<Application*>(QCoreApplication::instance());
-    emit app->do_open("   ");
-    QVERIFY(window.findChild<QMdiArea*>("centralWidget")->subWindowList().isEmpty());
+    QFileOpenEvent event(file);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+    auto* area = window.findChild<QMdiArea*>("centralWidget");
+    QCOMPARE(area->subWindowList().size(), 1);
+    auto* workspace = qobject_cast<Workspace*>(area->subWindowList().first()->widget());
+    QVERIFY(workspace);
+    QCOMPARE(workspace->windowTitle(), file);
+    QCOMPARE(workspace->findChild<WSyntaxEditor*>()->toPlainText(),
+        QString("DATA: a.dat;\nNIMPS: 5;\n"));
+
+    // A blank path opens nothing more.
+    QFileOpenEvent blank(QString("   "));
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &blank);
+    QCOMPARE(area->subWindowList().size(), 1);
 }
 
 void TestApplication::missingToolReportedBeforeShow()

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
@@ -13,6 +13,7 @@
 #include "filehandling.h"
 #include "fixtures.h"
 #include "modalwatcher.h"
+#include "toplevels.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ void TestFileHandling::cleanup()
 {
     watcher.reset();
     dir.reset();
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestFileHandling::verifyOnlyWarning(const QString& vText)

@@ -5,16 +5,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include <QtTest>
 
 #include "csettings.h"
 #include "fixtures.h"
 #include "mainwindow.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
+#include "toplevels.h"
 #include "vimport.h"
 #include "workspace.h"
 
@@ -51,7 +52,7 @@ private:
 
 void TestMainWindow::cleanup()
 {
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 QStringList TestMainWindow::texts(const QList<QAction*>& vActions)

@@ -1,5 +1,7 @@
+#include <QRegularExpression>
 #include <QSettings>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <csignal>
 

@@ -24,6 +24,7 @@
 #include "msettings.h"
 #include "processobjects.h"
 #include "singleinstance.h"
+#include "toplevels.h"
 
 // Leaves behind what an instance that was killed leaves: a socket file nobody listens on.
 static bool makeStaleSocket(const QString& vPath)
@@ -125,7 +126,7 @@ void TestSingleInstance::cleanup()
     const QString path = SingleInstance::serverPath(name);
     if (!path.isEmpty())
         QLocalServer::removeServer(path);
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestSingleInstance::handOff_data()

@@ -1,11 +1,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QtTest>
+#include <QTest>
 
 #include "csettings.h"
 #include "fixtures.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
+#include "toplevels.h"
 #include "vabout.h"
 
 class TestVAbout : public QObject
@@ -20,7 +21,7 @@ private slots:
 
 void TestVAbout::cleanup()
 {
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestVAbout::contents()

@@ -15,8 +15,8 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 #include <memory>
 
@@ -27,6 +27,7 @@
 #include "mimport.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
+#include "toplevels.h"
 #include "vimport.h"
 
 namespace {
@@ -148,7 +149,7 @@ void TestVImport::cleanup()
     delete screen.data();
     QCOMPARE(watcher->pending(), 0);
     watcher.reset();
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestVImport::makeScreen(bool vEditable)

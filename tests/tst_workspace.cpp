@@ -4,9 +4,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QtTest>
 
 #include <csignal>
 
@@ -16,6 +16,7 @@
 #include "modalwatcher.h"
 #include "msettings.h"
 #include "processobjects.h"
+#include "toplevels.h"
 #include "workspace.h"
 
 namespace {
@@ -101,7 +102,7 @@ void TestWorkspace::cleanup()
             workspace->close();
         }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
     QCOMPARE(Workspace::workspaceCount, 0);
 }
 
