@@ -5,7 +5,7 @@ quarn_say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
 quarn_install_missing() {
     local wanted=(cmake make g++ qtbase5-dev qtbase5-dev-tools fonts-dejavu-core
-                  desktop-file-utils libxml2-utils ${QUARN_PACKAGES:-})
+                  desktop-file-utils libxml2-utils clang libclang-rt-14-dev ${QUARN_PACKAGES:-})
     local missing=()
     local pkg
     for pkg in "${wanted[@]}"; do
@@ -33,11 +33,27 @@ quarn_install_missing() {
             apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# quarn_build [folder [cmake options...]]: configures and builds into build/ (or the folder
+# given), passing on the options and any in QUARN_CMAKE_ARGS (CI sets -DQUARN_WERROR=ON there).
 quarn_build() {
     local root
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-    quarn_say "Configuring with CMake into $root/build"
-    cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
+    local dir="$root/${1:-build}"
+    shift || true
+    local extra=()
+    read -r -a extra <<< "${QUARN_CMAKE_ARGS:-}"
+    quarn_say "Configuring with CMake into $dir"
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" "$@" >/dev/null ||
+        return 1
     quarn_say "Building"
-    cmake --build "$root/build" --parallel "$(nproc 2>/dev/null || echo 2)"
+    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)"
+}
+
+# What the sanitizers need at run time (also while the build runs its own tools).
+quarn_sanitizer_env() {
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 }
