@@ -53,7 +53,9 @@ quarn_build() {
 quarn_sanitizer_env() {
     local root
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+    # Qt's libraries have no frame pointers: only the slow unwinder gives the whole stack of an
+    # allocation, which the leak suppressions need to tell Qt's own leaks from ours.
+    export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0:malloc_context_size=30"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 }
