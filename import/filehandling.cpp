@@ -178,6 +178,17 @@ bool FileHandling::saveAs(const QString& vText)
     return save(vText);
 }
 
+bool FileHandling::saveBytesAs(const QByteArray& vBytes)
+{
+    const QString answer
+        = QFileDialog::getSaveFileName(nullptr, saveCaption, desktopDirectory(), dialogFilter());
+    if (answer.isEmpty())
+        return false;
+    valid = true;
+    fileName = answer;
+    return writeFile(vBytes);
+}
+
 bool FileHandling::checkSeparator()
 {
     // The first line may be a header, and twenty lines are enough to see the pattern.

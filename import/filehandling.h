@@ -25,6 +25,8 @@ public:
     void clear();
     bool save(const QString& vText);
     bool saveAs(const QString& vText);
+    // Asks for a file name and writes these bytes there, without taking them as content.
+    bool saveBytesAs(const QByteArray& vBytes);
     bool checkSeparator();
     QString headerLine(bool* vFound) const;
     bool removeFirstLine();

@@ -1,9 +1,13 @@
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 
 #include "fixtures.h"
 #include "msettings.h"
@@ -16,12 +20,21 @@ struct RunRecord
     explicit RunRecord(ProcessHandling& vProcess)
         : started(&vProcess, &ProcessHandling::did_start),
           finished(&vProcess, &ProcessHandling::did_finish),
-          errors(&vProcess, &ProcessHandling::did_errorOccur)
+          errors(&vProcess, &ProcessHandling::did_errorOccur),
+          ended(&vProcess, &ProcessHandling::did_end)
     {
         QObject::connect(&vProcess, &ProcessHandling::did_sendOut, &vProcess,
             [this](const QString& vData) { out += vData; });
         QObject::connect(&vProcess, &ProcessHandling::did_sendErr, &vProcess,
             [this](const QString& vData) { err << vData; });
+    }
+    RunOutcome outcome() const { return ended.at(0).at(0).value<RunOutcome>(); }
+    // The process id the stand-in reported on a line "<label>: <id>".
+    qint64 reported(const QString& vLabel) const
+    {
+        const QRegularExpression line(
+            "^" + vLabel + ": (\\d+)$", QRegularExpression::MultilineOption);
+        return line.match(out).captured(1).toLongLong();
     }
     QStringList arguments() const
     {
@@ -34,6 +47,7 @@ struct RunRecord
     QSignalSpy started;
     QSignalSpy finished;
     QSignalSpy errors;
+    QSignalSpy ended;
     QString out;
     QStringList err;
 };
@@ -53,6 +67,9 @@ private slots:
     void killEndsTheRun();
     void programThatCannotStart();
     void toolEndsWithItsOwner();
+    void stopEndsEverythingTheToolStarted_data();
+    void stopEndsEverythingTheToolStarted();
+    void toolDiesWithAKilledOwner();
 
 private:
     QTemporaryDir dir;
@@ -104,7 +121,7 @@ void TestProcessHandling::failedChecks()
     RunRecord record(process);
     QVERIFY(!process.run(path));
     QCOMPARE(record.err, QStringList {message});
-    QTest::qWait(50);
+    QVERIFY(!process.isRunning()); // nothing was started, so nothing can report later
     QCOMPARE(record.started.count(), 0);
     QCOMPARE(record.errors.count(), 0);
 }
@@ -160,20 +177,25 @@ void TestProcessHandling::streamsAndExitCode()
 
 void TestProcessHandling::characterSplitBetweenChunks()
 {
-    // "é" is C3 A9 in UTF-8; the pause makes the two bytes arrive as two chunks.
-    MSettings().setCommandLineToolParams(
-        {"--quiet", "--out-hex", "41c3", "--sleep", "300", "--out-hex", "a942", "$COMMANDS"});
+    // "é" is C3 A9 in UTF-8; the tool goes on only once the first byte has been received, so
+    // the two bytes arrive as two chunks.
+    const QString go = dir.filePath("go-split");
+    MSettings().setCommandLineToolParams({"--quiet", "--out-hex", "41c3", "--wait-for", go,
+        "--out-hex", "a942", "--out-hex", "00430a", "$COMMANDS"});
     ProcessHandling process;
     QStringList chunks;
     connect(&process, &ProcessHandling::did_sendOut, this,
         [&chunks](const QString& vData) { chunks << vData; });
     RunRecord record(process);
     QVERIFY(process.run(commandFile));
+    QTRY_COMPARE(chunks.size(), 1);
+    QCOMPARE(chunks.first(), QString("A"));
+    QVERIFY(QFile(go).open(QIODevice::WriteOnly));
     QTRY_COMPARE(record.finished.count(), 1);
-    QVERIFY2(chunks.size() >= 2, qPrintable(chunks.join('|')));
     QCOMPARE(chunks.join(QString()),
         QString::fromUtf8("A\xc3\xa9"
-                          "B"));
+                          "B")
+            + QChar(0) + "C\n"); // a NUL is passed on, and so is what follows it
 }
 
 void TestProcessHandling::killEndsTheRun()
@@ -198,7 +220,10 @@ void TestProcessHandling::programThatCannotStart()
     QVERIFY(process.run(commandFile)); // the checks pass; the start fails later
     QTRY_COMPARE(record.errors.count(), 1);
     QCOMPARE(record.errors.at(0).at(0).value<QProcess::ProcessError>(), QProcess::FailedToStart);
-    QTest::qWait(50);
+    QCOMPARE(record.ended.count(), 1);
+    QCOMPARE(record.outcome().kind, RunOutcome::FailedToStart);
+    QVERIFY(!record.outcome().reason.isEmpty());
+    QVERIFY(!process.isRunning());
     QCOMPARE(record.started.count(), 0);
     QCOMPARE(record.finished.count(), 0);
 }
@@ -219,5 +244,99 @@ void TestProcessHandling::toolEndsWithItsOwner()
     QCOMPARE(::kill(pid, 0), -1);
 }
 
-QTEST_GUILESS_MAIN(TestProcessHandling)
+void TestProcessHandling::stopEndsEverythingTheToolStarted_data()
+{
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("stop") << QStringList {"--spawn", "30000", "--sleep", "30000"} << true
+                          << int(RunOutcome::Stopped);
+    QTest::newRow("stop, child ignores SIGTERM") << QStringList {"--spawn-deaf", "30000", "--sleep",
+        "30000"} << true << int(RunOutcome::Stopped);
+    QTest::newRow("tool ends, child left behind") << QStringList {"--spawn", "30000", "--wait-for",
+        "@"} << false << int(RunOutcome::Finished);
+}
+
+void TestProcessHandling::stopEndsEverythingTheToolStarted()
+{
+    QFETCH(QStringList, params);
+    QFETCH(bool, stop);
+    QFETCH(int, kind);
+
+    const QString go = dir.filePath(QString("go-") + QTest::currentDataTag());
+    params.replaceInStrings(QRegularExpression("^@$"), go);
+    MSettings().setCommandLineToolParams(params << "$COMMANDS");
+    ProcessHandling process;
+    RunRecord record(process);
+    QVERIFY(process.run(commandFile));
+    QTRY_VERIFY(record.reported("child") > 0);
+    const qint64 tool = record.reported("process");
+    const qint64 child = record.reported("child");
+    QVERIFY(!processGone(child));
+    if (stop)
+        process.stop();
+    else
+        QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+    QTRY_COMPARE(record.ended.count(), 1);
+    QCOMPARE(int(record.outcome().kind), kind);
+    QVERIFY(processGone(tool));
+    // A child deaf to SIGTERM goes with the SIGKILL that follows after a few seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(child), 3 * ProcessHandling::killDelayMs);
+}
+
+void TestProcessHandling::toolDiesWithAKilledOwner()
+{
+    // This program started again as an owner that runs the tool, then killed without warning.
+    QProcess owner;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QUARN_TEST_OWNER", commandFile);
+    environment.insert("XDG_CONFIG_HOME", dir.filePath("owner-config"));
+    owner.setProcessEnvironment(environment);
+    owner.start(QCoreApplication::applicationFilePath(), QStringList());
+    QString said;
+    const QRegularExpression toolLine("^process: (\\d+)$", QRegularExpression::MultilineOption);
+    auto toolPid = [&] {
+        said += owner.readAllStandardOutput();
+        return toolLine.match(said).captured(1).toLongLong();
+    };
+    qint64 tool = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((tool = toolPid()) > 0, 10000);
+    QVERIFY(tool > 0);
+    QVERIFY(!processGone(tool));
+    ::kill(pid_t(owner.processId()), SIGKILL);
+    QVERIFY(owner.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(tool), 10000);
+}
+
+namespace {
+
+// The owner of toolDiesWithAKilledOwner: runs the tool on the command file and passes on what
+// the tool writes.
+int runAsOwner(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    MSettings().setCommandLineToolName(standInToolPath());
+    MSettings().setCommandLineToolParams({"--sleep", "60000", "$COMMANDS"});
+    ProcessHandling process;
+    QObject::connect(&process, &ProcessHandling::did_sendOut, &process, [](const QString& vData) {
+        std::fputs(vData.toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    });
+    if (!process.run(qEnvironmentVariable("QUARN_TEST_OWNER")))
+        return 1;
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet("QUARN_TEST_OWNER"))
+        return runAsOwner(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestProcessHandling test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_processhandling.moc"

@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -15,6 +18,7 @@
 #include "mainwindow.h"
 #include "modalwatcher.h"
 #include "msettings.h"
+#include "outputfeed.h"
 #include "processobjects.h"
 #include "toplevels.h"
 #include "workspace.h"
@@ -51,10 +55,11 @@ private slots:
     void runPassesCommandFile();
     void runChecksGoToLog();
     void runAndStopStates();
-    void programThatCannotStartLeavesRunEnabled();
+    void runOutcomes_data();
+    void runOutcomes();
     void outputAndErrorPanes();
+    void lineSplitAcrossReads();
     void outputIsPlainText();
-    void largeChunksStayWhole();
     void cleanBeforeRun_data();
     void cleanBeforeRun();
     void saveOutput();
@@ -73,6 +78,10 @@ private:
     static QTextEdit* editor(Workspace* vWindow)
     {
         return vWindow->findChild<QTextEdit*>("te_SyntaxEditor");
+    }
+    static QLabel* status(Workspace* vWindow)
+    {
+        return vWindow->findChild<QLabel*>("lblRunStatus");
     }
     static QString pane(Workspace* vWindow, const char* vName)
     {
@@ -347,14 +356,14 @@ void TestWorkspace::runChecksGoToLog()
     auto* window = new Workspace;
     window->on_new();
     action(window, "actionRun")->trigger(); // untitled and unmodified: nothing to prompt
-    QTRY_COMPARE(pane(window, "te_Log"), QString("Syntax File Name is Empty"));
+    QTRY_COMPARE(pane(window, "te_Log"), QString("Syntax File Name is Empty\n"));
     QVERIFY(window->findChild<QDockWidget*>("dockLog")->isVisible());
     QVERIFY(!window->findChild<QDockWidget*>("dockOut")->isVisible());
 
     MSettings().setCommandLineToolName("  ");
     action(window, "actionRun")->trigger();
     QTRY_COMPARE(
-        pane(window, "te_Log"), QString("Syntax File Name is Empty\nToolCommand Name is Empty"));
+        pane(window, "te_Log"), QString("Syntax File Name is Empty\nToolCommand Name is Empty\n"));
 
     // A modified project offers only Save and Cancel before a run.
     QTest::keyClicks(editor(window), "x");
@@ -362,8 +371,8 @@ void TestWorkspace::runChecksGoToLog()
     watcher.answerMessageBox(QMessageBox::Cancel);
     action(window, "actionRun")->trigger();
     QCOMPARE(watcher.seen().first().buttons, QMessageBox::Save | QMessageBox::Cancel);
-    QTest::qWait(50);
-    QCOMPARE(pane(window, "te_Log").count('\n'), 1);
+    QVERIFY(action(window, "actionRun")->isEnabled());
+    QCOMPARE(status(window)->text(), QString());
 }
 
 void TestWorkspace::runAndStopStates()
@@ -389,31 +398,107 @@ void TestWorkspace::runAndStopStates()
     QVERIFY(!stop->isEnabled());
 }
 
-void TestWorkspace::programThatCannotStartLeavesRunEnabled()
+void TestWorkspace::runOutcomes_data()
 {
-    MSettings().setCommandLineToolName(dir.filePath("no-such-tool"));
+    QTest::addColumn<QString>("tool"); // "stand-in", "missing" or "not executable"
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<QString>("ending"); // "itself", "signal" (from outside) or "stop"
+    QTest::addColumn<QString>("pattern"); // of the status
+    QTest::addColumn<bool>("red");
+
+    const QString seconds = "\\d+\\.\\d s$";
+    QTest::newRow("exit 0") << "stand-in" << QStringList {"--quiet"} << "itself"
+                            << "^Finished with exit code 0 after " + seconds << false;
+    QTest::newRow("exit 3") << "stand-in" << QStringList {"--quiet", "--exit", "3"} << "itself"
+                            << "^Finished with exit code 3 after " + seconds << true;
+    QTest::newRow("killed by a signal")
+        << "stand-in" << QStringList {"--sleep", "30000"} << "signal"
+        << "^Crashed after " + seconds << false;
+    QTest::newRow("stopped, with a child of its own")
+        << "stand-in" << QStringList {"--spawn", "30000", "--sleep", "30000"} << "stop"
+        << "^Stopped after " + seconds << false;
+    QTest::newRow("not executable") << "not executable" << QStringList() << "itself"
+                                    << "^Could not start the tool: .+" << false;
+    QTest::newRow("missing") << "missing" << QStringList() << "itself"
+                             << "^Could not start the tool: .+" << false;
+}
+
+void TestWorkspace::runOutcomes()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, params);
+    QFETCH(QString, ending);
+    QFETCH(QString, pattern);
+    QFETCH(bool, red);
+
+    if (tool == "not executable")
+        MSettings().setCommandLineToolName(writeFixture(dir, "tool.txt", "not a program\n"));
+    else if (tool == "missing")
+        MSettings().setCommandLineToolName(dir.filePath("no-such-tool"));
+    MSettings().setCommandLineToolParams(params << "$COMMANDS");
     Workspace* window = openWorkspace(commandFile);
     QVERIFY(window);
-    action(window, "actionRun")->trigger();
-    QTest::qWait(200);
-    QVERIFY(action(window, "actionRun")->isEnabled());
+    QLabel* label = status(window);
+    QCOMPARE(label->text(), QString()); // nothing has run yet
+    QAction* run = action(window, "actionRun");
+    run->trigger();
+    qint64 child = 0;
+    if (ending != "itself") {
+        QTRY_VERIFY(pane(window, "te_Out").startsWith("process: "));
+        QVERIFY2(QRegularExpression("^Running 0:\\d\\d$").match(label->text()).hasMatch(),
+            qPrintable(label->text()));
+        const QString out = pane(window, "te_Out");
+        const qint64 pid = out.section('\n', 0, 0).section(": ", 1).toLongLong();
+        if (ending == "signal") {
+            ::kill(pid_t(pid), SIGKILL);
+        } else {
+            QTRY_VERIFY(pane(window, "te_Out").contains("child: "));
+            child = pane(window, "te_Out").section("child: ", 1).section('\n', 0, 0).toLongLong();
+            QVERIFY(child > 0 && !processGone(child));
+            action(window, "actionStop")->trigger();
+        }
+    }
+    QTRY_VERIFY2(
+        QRegularExpression(pattern).match(label->text()).hasMatch(), qPrintable(label->text()));
+    QVERIFY(run->isEnabled());
     QVERIFY(!action(window, "actionStop")->isEnabled());
+    QCOMPARE(label->palette().color(QPalette::WindowText) == Qt::red, red);
+    if (tool != "stand-in")
+        QTRY_COMPARE(pane(window, "te_Log"), label->text() + "\n");
+    if (child > 0)
+        QTRY_VERIFY(processGone(child));
 }
 
 void TestWorkspace::outputAndErrorPanes()
 {
-    MSettings().setCommandLineToolParams({"--quiet", "--out", "first", "--sleep", "200", "--out",
-        "second", "--err", "trouble", "$COMMANDS"});
+    MSettings().setCommandLineToolParams(
+        {"--quiet", "--out", "first", "--out", "second", "--err", "trouble", "$COMMANDS"});
     Workspace* window = openWorkspace(commandFile);
     QVERIFY(window);
     QVERIFY(!window->findChild<QDockWidget*>("dockOut")->isVisible());
     action(window, "actionRun")->trigger();
     QTRY_VERIFY(action(window, "actionRun")->isEnabled() && pane(window, "te_Log") != "");
-    QTRY_COMPARE(pane(window, "te_Out"), QString("first\n\nsecond\n"));
+    QTRY_COMPARE(pane(window, "te_Out"), QString("first\nsecond\n"));
     QCOMPARE(pane(window, "te_Log"), QString("trouble\n"));
     QVERIFY(window->findChild<QDockWidget*>("dockOut")->isVisible());
     QVERIFY(action(window, "actionOutput")->isChecked());
     QVERIFY(window->findChild<QDockWidget*>("dockLog")->isVisible());
+}
+
+void TestWorkspace::lineSplitAcrossReads()
+{
+    // The tool writes half a line, then waits until the pane shows it before writing the rest.
+    const QString go = dir.filePath("go-on");
+    QFile::remove(go);
+    MSettings().setCommandLineToolParams({"--quiet", "--out", "x 1.5", "--out-hex", "312e3233",
+        "--wait-for", go, "--out-hex", "34350a792032", "--out", "", "$COMMANDS"});
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    action(window, "actionRun")->trigger();
+    QTRY_COMPARE(pane(window, "te_Out"), QString("x 1.5\n1.23"));
+    QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+    QTRY_VERIFY(status(window)->text().startsWith("Finished"));
+    QTRY_COMPARE(pane(window, "te_Out"), QString("x 1.5\n1.2345\ny 2\n"));
 }
 
 void TestWorkspace::outputIsPlainText()
@@ -424,19 +509,6 @@ void TestWorkspace::outputIsPlainText()
     QVERIFY(window);
     action(window, "actionRun")->trigger();
     QTRY_COMPARE(pane(window, "te_Out"), QString("<b>x</b> p < 0.05 <br> &amp;\n"));
-}
-
-void TestWorkspace::largeChunksStayWhole()
-{
-    // Chunks far larger than what is laid out at a time still make one paragraph each.
-    auto* window = new Workspace;
-    window->on_new();
-    const QString big = QString("0123456789").repeated(30000) + "\nlast line";
-    QMetaObject::invokeMethod(window, "processSendOut", Q_ARG(QString, big));
-    QMetaObject::invokeMethod(window, "processSendOut", Q_ARG(QString, QString("next")));
-    QMetaObject::invokeMethod(window, "processSendErr", Q_ARG(QString, big));
-    QTRY_COMPARE(pane(window, "te_Out"), big + "\nnext");
-    QTRY_COMPARE(pane(window, "te_Log"), big);
 }
 
 void TestWorkspace::cleanBeforeRun_data()
@@ -459,27 +531,30 @@ void TestWorkspace::cleanBeforeRun()
     QCOMPARE(cSettings.cleanBeforeRun(), true); // the cache waits for the next apply
     for (int run = 0; run < 2; ++run) {
         action(window, "actionRun")->trigger();
-        QTRY_VERIFY(pane(window, "te_Log").count("err") == run + 1);
-        QTRY_VERIFY(action(window, "actionRun")->isEnabled());
-        QTest::qWait(100);
+        QTRY_VERIFY(status(window)->text().startsWith("Finished"));
+        QTRY_COMPARE(pane(window, "te_Log").count("err"), run + 1);
+        QTRY_COMPARE(pane(window, "te_Out").count("run"), clean ? 1 : run + 1);
+        status(window)->clear();
     }
-    QCOMPARE(pane(window, "te_Out"), clean ? QString("run\n") : QString("run\n\nrun\n"));
-    QCOMPARE(pane(window, "te_Log"), QString("err\n\nerr\n"));
+    QCOMPARE(pane(window, "te_Out"), clean ? QString("run\n") : QString("run\nrun\n"));
+    QCOMPARE(pane(window, "te_Log"), QString("err\nerr\n"));
 }
 
 void TestWorkspace::saveOutput()
 {
-    MSettings().setCommandLineToolParams({"--quiet", "--out", "result 1", "$COMMANDS"});
+    // What the pane cannot show (a NUL, a carriage return) is still saved as it came.
+    MSettings().setCommandLineToolParams(
+        {"--quiet", "--out", "result 1", "--out-hex", "610062300d0a", "$COMMANDS"});
     Workspace* window = openWorkspace(commandFile);
     QVERIFY(window);
     action(window, "actionRun")->trigger();
-    QTRY_COMPARE(pane(window, "te_Out"), QString("result 1\n"));
+    QTRY_COMPARE(pane(window, "te_Out"), QString("result 1\na") + QChar(0xfffd) + "b0\n");
     const QString target = dir.filePath("output.txt");
     ModalWatcher watcher;
     watcher.answerFileDialog(target);
     window->findChild<QToolButton*>("tb_Save_Out")->click();
     QCOMPARE(watcher.seen().first().caption, QString("Enter file name to save"));
-    QCOMPARE(readBytes(target), QByteArray("result 1\n"));
+    QCOMPARE(readBytes(target), QByteArray("result 1\na\0b0\r\n", 15));
 }
 
 void TestWorkspace::panesSurviveMinimize()
@@ -504,16 +579,23 @@ void TestWorkspace::panesSurviveMinimize()
 
 void TestWorkspace::closingEndsTheTool()
 {
-    MSettings().setCommandLineToolParams({"--sleep", "30000", "$COMMANDS"});
+    MSettings().setCommandLineToolParams(
+        {"--spawn-deaf", "30000", "--sleep", "30000", "$COMMANDS"});
     Workspace* window = openWorkspace(commandFile);
     QVERIFY(window);
     action(window, "actionRun")->trigger();
-    QTRY_VERIFY(pane(window, "te_Out").startsWith("process: "));
-    const pid_t pid = pane(window, "te_Out").section('\n', 0, 0).section(": ", 1).toInt();
-    QCOMPARE(::kill(pid, 0), 0);
+    QTRY_VERIFY(pane(window, "te_Out").contains("child: "));
+    const QString out = pane(window, "te_Out");
+    const pid_t pid = out.section('\n', 0, 0).section(": ", 1).toInt();
+    const pid_t child = out.section("child: ", 1).section('\n', 0, 0).toInt();
+    QVERIFY(!processGone(pid) && !processGone(child));
+    const QString spool = window->findChild<OutputFeed*>("outputFeed")->spoolPath();
+    QVERIFY(QFile::exists(spool));
     QVERIFY(window->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(::kill(pid, 0), -1);
+    QCOMPARE(::kill(pid, 0), -1); // reaped by the window's process object
+    QTRY_VERIFY(processGone(child));
+    QVERIFY(!QFile::exists(spool));
 }
 
 void TestWorkspace::mainWindowQuitStopsAtCancel()

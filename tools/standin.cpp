@@ -1,6 +1,7 @@
 // A stand-in for the command-line imputation tool, for tests, benchmarks and demonstrations.
 // It imputes nothing: it reports what it was given and writes, waits and exits as told.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,9 @@
 #include <string>
 #include <thread>
 
+#include <csignal>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +31,11 @@ void usage()
            "  --out-hex HEX  write the bytes given in hexadecimal to standard output, as they\n"
            "                 are (to split a character between two writes, say)\n"
            "  --sleep MS     wait MS milliseconds\n"
+           "  --wait-for PATH  wait until a file PATH exists\n"
+           "  --spawn MS     start a background process of its own that lives MS milliseconds\n"
+           "                 and write \"child: <process id>\" to standard output\n"
+           "  --spawn-deaf MS  the same, with a process that ignores SIGTERM\n"
+           "  --long-line N  write one line of N bytes to standard output\n"
            "  --flood N      write N numbered lines of about 60 bytes to standard output,\n"
            "                 as fast as possible\n"
            "  --exit CODE    end with exit code CODE (default 0)\n"
@@ -34,6 +43,30 @@ void usage()
            "  --help         show this text\n"
            "Any other argument is only reported; an argument naming a readable file is\n"
            "reported as the command file and its content printed.\n";
+}
+
+// Each line goes out in one write, so a reader sees it whole unless the pipe itself splits it.
+void writeAll(int vFd, const std::string& vBytes)
+{
+    std::size_t done = 0;
+    while (done < vBytes.size()) {
+        const ssize_t written = ::write(vFd, vBytes.data() + done, vBytes.size() - done);
+        if (written <= 0)
+            return;
+        done += std::size_t(written);
+    }
+}
+
+void spawn(long vMs, bool vDeaf)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (vDeaf)
+            std::signal(SIGTERM, SIG_IGN);
+        std::this_thread::sleep_for(std::chrono::milliseconds(vMs));
+        ::_exit(0);
+    }
+    writeAll(1, "child: " + std::to_string(child) + "\n");
 }
 
 bool isFile(const std::string& vPath)
@@ -82,14 +115,28 @@ int main(int argc, char* argv[])
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
         if (option == "--out" && hasValue) {
-            std::cout << argv[++i] << "\n" << std::flush;
+            writeAll(1, std::string(argv[++i]) + "\n");
         } else if (option == "--err" && hasValue) {
-            std::cerr << argv[++i] << "\n" << std::flush;
+            writeAll(2, std::string(argv[++i]) + "\n");
         } else if (option == "--out-hex" && hasValue) {
             const std::string hex = argv[++i];
+            std::string bytes;
             for (std::size_t at = 0; at + 1 < hex.size(); at += 2)
-                std::cout.put(char(std::stoi(hex.substr(at, 2), nullptr, 16)));
-            std::cout.flush();
+                bytes += char(std::stoi(hex.substr(at, 2), nullptr, 16));
+            writeAll(1, bytes);
+        } else if (option == "--wait-for" && hasValue) {
+            struct stat info;
+            while (::stat(argv[i + 1], &info) != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ++i;
+        } else if ((option == "--spawn" || option == "--spawn-deaf") && hasValue) {
+            spawn(std::atol(argv[++i]), option == "--spawn-deaf");
+        } else if (option == "--long-line" && hasValue) {
+            const long size = std::atol(argv[++i]);
+            const std::string block(1 << 20, 'x');
+            for (long left = size; left > 0; left -= long(block.size()))
+                writeAll(1, block.substr(0, std::size_t(std::min<long>(left, long(block.size())))));
+            writeAll(1, "\n");
         } else if (option == "--sleep" && hasValue) {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(argv[++i])));
         } else if (option == "--flood" && hasValue) {

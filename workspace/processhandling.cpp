@@ -2,21 +2,28 @@
 
 #include "csettings.h"
 #include "processobjects.h"
-#include "text.h"
+#include "toolprocess.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextCodec>
 
-ProcessHandling::ProcessHandling(QObject* parent) : QObject(parent), process(new QProcess(this))
+#include <cerrno>
+#include <csignal>
+
+ProcessHandling::ProcessHandling(QObject* parent) : Runner(parent), process(new ToolProcess(this))
 {
+    qRegisterMetaType<RunOutcome>();
     connect(process, &QProcess::started, this, &ProcessHandling::started);
     connect(
         process, &QProcess::readyReadStandardOutput, this, qOverload<>(&ProcessHandling::sendOut));
     connect(
         process, &QProcess::readyReadStandardError, this, qOverload<>(&ProcessHandling::sendErr));
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-        [this](int vExitCode) { finished(vExitCode); });
+        &ProcessHandling::finished);
     connect(process, &QProcess::errorOccurred, this, &ProcessHandling::errorOccured);
+    forceKill.setSingleShot(true);
+    connect(&forceKill, &QTimer::timeout, this, &ProcessHandling::killLeftovers);
 }
 
 ProcessHandling::~ProcessHandling()
@@ -25,9 +32,12 @@ ProcessHandling::~ProcessHandling()
     // its last signals reach a window that is being destroyed.
     process->disconnect(this);
     if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(5000);
+        signalGroup(SIGTERM);
+        process->waitForFinished(killDelayMs);
     }
+    killLeftovers();
+    if (process->state() != QProcess::NotRunning)
+        process->waitForFinished(killDelayMs);
 }
 
 bool ProcessHandling::run(QString vSyntaxFile)
@@ -52,39 +62,74 @@ bool ProcessHandling::run(QString vSyntaxFile)
         return false;
     }
     arguments[keyword] = vSyntaxFile;
-    if (process->state() == QProcess::NotRunning) {
-        QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
-        outDecoder.reset(utf8->makeDecoder());
-        errDecoder.reset(utf8->makeDecoder());
-    }
+    if (process->state() != QProcess::NotRunning)
+        return true;
+    // What is left of the previous run's group goes now, not later under a recycled id.
+    killLeftovers();
+    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
+    outDecoder.reset(utf8->makeDecoder());
+    errDecoder.reset(utf8->makeDecoder());
+    stopRequested = false;
+    clock.start();
     // Started directly, never through a shell, so each element stays one argument.
     process->start(tool, arguments, QIODevice::ReadWrite);
     return true;
 }
 
+void ProcessHandling::stop()
+{
+    if (process->state() == QProcess::NotRunning)
+        return;
+    stopRequested = true;
+    signalGroup(SIGTERM);
+    forceKill.start(killDelayMs);
+}
+
+bool ProcessHandling::isRunning() const
+{
+    return process->state() != QProcess::NotRunning;
+}
+
 void ProcessHandling::kill()
 {
-    process->kill();
+    if (process->state() == QProcess::NotRunning)
+        return;
+    stopRequested = true;
+    killLeftovers();
+}
+
+bool ProcessHandling::signalGroup(int vSignal) const
+{
+    if (group <= 0)
+        return false;
+    if (::kill(-pid_t(group), vSignal) == 0)
+        return true;
+    // Signalled before the tool made its group: the tool alone is all there is.
+    return errno == ESRCH && process->processId() == group && ::kill(pid_t(group), vSignal) == 0;
+}
+
+void ProcessHandling::killLeftovers()
+{
+    forceKill.stop();
+    signalGroup(SIGKILL);
+    if (process->state() == QProcess::NotRunning)
+        group = 0;
 }
 
 void ProcessHandling::started()
 {
+    group = process->processId();
     emit did_start();
 }
 
 void ProcessHandling::sendOut()
 {
-    emit did_sendOut(decode(outDecoder.get(), process->readAllStandardOutput()));
+    emit did_sendOut(outDecoder->toUnicode(process->readAllStandardOutput()));
 }
 
 void ProcessHandling::sendErr()
 {
-    emit did_sendErr(decode(errDecoder.get(), process->readAllStandardError()));
-}
-
-QString ProcessHandling::decode(QTextDecoder* vDecoder, const QByteArray& vBytes)
-{
-    return vDecoder->toUnicode(bytesUpToNul(vBytes));
+    emit did_sendErr(errDecoder->toUnicode(process->readAllStandardError()));
 }
 
 void ProcessHandling::sendErr(QString vMessage)
@@ -92,12 +137,32 @@ void ProcessHandling::sendErr(QString vMessage)
     emit did_sendErr(vMessage);
 }
 
-void ProcessHandling::finished(int exitCode)
+void ProcessHandling::finished(int exitCode, QProcess::ExitStatus vStatus)
 {
+    // Whatever the tool left behind in its group is part of the run and ends with it.
+    if (!forceKill.isActive() && signalGroup(SIGTERM))
+        forceKill.start(killDelayMs);
+    else if (!forceKill.isActive())
+        group = 0;
+    RunOutcome outcome;
+    outcome.elapsedMs = clock.elapsed();
+    outcome.exitCode = exitCode;
+    outcome.kind = stopRequested         ? RunOutcome::Stopped
+        : vStatus == QProcess::CrashExit ? RunOutcome::Crashed
+                                         : RunOutcome::Finished;
     emit did_finish(exitCode);
+    emit did_end(outcome);
 }
 
 void ProcessHandling::errorOccured(QProcess::ProcessError error)
 {
     emit did_errorOccur(error);
+    if (error != QProcess::FailedToStart)
+        return;
+    RunOutcome outcome;
+    outcome.kind = RunOutcome::FailedToStart;
+    outcome.elapsedMs = clock.elapsed();
+    // Qt names the system call it tried; the user needs only the reason.
+    outcome.reason = process->errorString().remove(QRegularExpression("^exec\\w*: "));
+    emit did_end(outcome);
 }

@@ -2,23 +2,17 @@
 #include "ui_workspace.h"
 
 #include "csettings.h"
+#include "outputfeed.h"
 #include "processobjects.h"
+#include "runstatus.h"
 #include "text.h"
 
 #include <QCloseEvent>
 #include <QDebug>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QScrollBar>
 
 int Workspace::workspaceCount = 0;
-
-namespace {
-
-constexpr int outputFlushInterval = 30; // ms; short enough to look immediate
-constexpr int outputSlice = 64 * 1024; // characters laid out between two looks at the user
-
-} // namespace
 
 Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspace)
 {
@@ -39,12 +33,7 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
     ui->actionRun->setShortcuts({QKeySequence("Ctrl+R"), QKeySequence("F5")});
     ui->tb_CleanBeforeRun->setChecked(cSettings.cleanBeforeRun());
 
-    connect(&processHandling, &ProcessHandling::did_start, this, &Workspace::processStarted);
-    connect(&processHandling, &ProcessHandling::did_sendOut, this, &Workspace::processSendOut);
-    connect(&processHandling, &ProcessHandling::did_sendErr, this, &Workspace::processSendErr);
-    connect(&processHandling, &ProcessHandling::did_finish, this, &Workspace::processFinished);
-    connect(
-        &processHandling, &ProcessHandling::did_errorOccur, this, &Workspace::processErrorOccured);
+    connectRunner();
 
     fileHandling.openCaption = tr("Select Syntax File to Open");
     fileHandling.filePatterns = "*.imp";
@@ -83,13 +72,31 @@ void Workspace::connectPanes()
     });
     ui->dockOut->installEventFilter(this);
     ui->dockLog->installEventFilter(this);
-    connect(ui->tb_Clear_Out, &QToolButton::clicked, ui->te_Out, &QTextEdit::clear);
-    connect(ui->tb_Clear_Log, &QToolButton::clicked, ui->te_Log, &QTextEdit::clear);
 
-    pendingOut.pane = ui->te_Out;
-    pendingLog.pane = ui->te_Log;
-    outputFlush.setSingleShot(true);
-    connect(&outputFlush, &QTimer::timeout, this, &Workspace::flushPendingOutput);
+    outFeed = new OutputFeed(ui->te_Out, this);
+    outFeed->setObjectName("outputFeed");
+    outFeed->setSpooled(true);
+    logFeed = new OutputFeed(ui->te_Log, this);
+    connect(ui->tb_Clear_Out, &QToolButton::clicked, outFeed, &OutputFeed::clear);
+    connect(ui->tb_Clear_Log, &QToolButton::clicked, logFeed, &OutputFeed::clear);
+    connect(outFeed, &OutputFeed::did_receive, ui->actionOutput, [this] {
+        if (!ui->actionOutput->isChecked())
+            ui->actionOutput->setChecked(true);
+    });
+    connect(logFeed, &OutputFeed::did_receive, ui->actionLog, [this] {
+        if (!ui->actionLog->isChecked())
+            ui->actionLog->setChecked(true);
+    });
+}
+
+void Workspace::connectRunner()
+{
+    connect(runner, &Runner::did_start, this, &Workspace::processStarted);
+    connect(runner, &Runner::did_sendOut, this, &Workspace::processSendOut);
+    connect(runner, &Runner::did_sendErr, this, &Workspace::processSendErr);
+    connect(runner, &Runner::did_status, this, &Workspace::processStatus);
+    connect(runner, &Runner::did_end, this, &Workspace::processEnded);
+    connect(&runningTime, &QTimer::timeout, this, &Workspace::showRunningTime);
 }
 
 bool Workspace::eventFilter(QObject* watched, QEvent* event)
@@ -384,12 +391,14 @@ void Workspace::on_actionRun_triggered()
     ui->lblCommandLineTool->setText(cSettings.isDefaultCommandLineTool()
             ? QString()
             : tr("External : %1").arg(cSettings.commandLineToolName()));
-    processHandling.run(fileHandling.fileName);
+    checkingRun = true;
+    runner->run(fileHandling.fileName);
+    checkingRun = false;
 }
 
 void Workspace::on_actionStop_triggered()
 {
-    processHandling.kill();
+    runner->stop();
 }
 
 void Workspace::processStarted()
@@ -397,79 +406,51 @@ void Workspace::processStarted()
     qDebug() << "Started";
     ui->actionRun->setEnabled(false);
     ui->actionStop->setEnabled(true);
+    ui->lblRunStatus->setPalette(QPalette());
+    runClock.start();
+    showRunningTime();
+    runningTime.start(250); // often enough that no second is skipped
 }
 
-void Workspace::processFinished(int exitCode)
+void Workspace::showRunningTime()
 {
+    ui->lblRunStatus->setText(RunStatus::running(runClock.elapsed()));
+}
+
+void Workspace::processStatus(QString vText)
+{
+    ui->lblRunStatus->setText(vText);
+}
+
+void Workspace::processEnded(RunOutcome vOutcome)
+{
+    runningTime.stop();
     ui->actionRun->setEnabled(true);
     ui->actionStop->setEnabled(false);
-    qDebug().nospace() << "Finished(" << exitCode << ")";
-}
-
-void Workspace::processErrorOccured(QProcess::ProcessError)
-{
+    const QString status = RunStatus::ended(vOutcome);
+    ui->lblRunStatus->setText(status);
+    QPalette palette;
+    if (RunStatus::isAlarming(vOutcome))
+        palette.setColor(QPalette::WindowText, Qt::red);
+    ui->lblRunStatus->setPalette(palette);
+    if (vOutcome.kind == RunOutcome::FailedToStart)
+        logFeed->appendLine(status);
+    qDebug().nospace() << "Finished(" << vOutcome.exitCode << ")";
 }
 
 // ---- the output panes
 
 void Workspace::processSendOut(QString vData)
 {
-    queueOutput(pendingOut, ui->actionOutput, vData);
+    outFeed->append(vData);
 }
 
 void Workspace::processSendErr(QString vData)
 {
-    queueOutput(pendingLog, ui->actionLog, vData);
-}
-
-void Workspace::queueOutput(PendingOutput& vPending, QAction* vShow, const QString& vData)
-{
-    if (!vShow->isChecked())
-        vShow->setChecked(true);
-    vPending.pieces.append({vData, true});
-    if (!outputFlush.isActive())
-        outputFlush.start(outputFlushInterval);
-}
-
-void Workspace::flushPendingOutput()
-{
-    int budget = outputSlice;
-    for (PendingOutput* pending : {&pendingOut, &pendingLog})
-        insertSlice(*pending, &budget);
-    // More left: go on once the events that came in meanwhile are handled.
-    if (!pendingOut.pieces.isEmpty() || !pendingLog.pieces.isEmpty())
-        outputFlush.start(0);
-}
-
-void Workspace::insertSlice(PendingOutput& vPending, int* vBudget)
-{
-    if (vPending.pieces.isEmpty() || *vBudget <= 0)
-        return;
-    QTextEdit* pane = vPending.pane;
-    QScrollBar* bar = pane->verticalScrollBar();
-    const bool atEnd = bar->value() == bar->maximum();
-    // Each chunk is a paragraph of its own, and it is text to show, never markup.
-    QTextCursor cursor(pane->document());
-    cursor.beginEditBlock();
-    cursor.movePosition(QTextCursor::End);
-    while (!vPending.pieces.isEmpty() && *vBudget > 0) {
-        Piece& piece = vPending.pieces.first();
-        if (piece.newParagraph && !pane->document()->isEmpty())
-            cursor.insertBlock();
-        if (piece.text.size() > *vBudget) {
-            cursor.insertText(piece.text.left(*vBudget));
-            piece.text.remove(0, *vBudget);
-            piece.newParagraph = false;
-            *vBudget = 0;
-        } else {
-            cursor.insertText(piece.text);
-            *vBudget -= piece.text.size();
-            vPending.pieces.removeFirst();
-        }
-    }
-    cursor.endEditBlock();
-    if (atEnd)
-        bar->setValue(bar->maximum());
+    if (checkingRun)
+        logFeed->appendLine(vData);
+    else
+        logFeed->append(vData);
 }
 
 void Workspace::setOutLogFont()
@@ -480,10 +461,8 @@ void Workspace::setOutLogFont()
 
 void Workspace::cleanOutputBeforeRun()
 {
-    if (!ui->tb_CleanBeforeRun->isChecked())
-        return;
-    pendingOut.pieces.clear();
-    ui->te_Out->clear();
+    if (ui->tb_CleanBeforeRun->isChecked())
+        outFeed->clear();
 }
 
 void Workspace::on_tb_CleanBeforeRun_toggled(bool vChecked)
@@ -493,11 +472,7 @@ void Workspace::on_tb_CleanBeforeRun_toggled(bool vChecked)
 
 void Workspace::on_tb_Save_Out_clicked()
 {
-    // Everything received so far goes into the file.
-    while (!pendingOut.pieces.isEmpty()) {
-        int budget = outputSlice;
-        insertSlice(pendingOut, &budget);
-    }
+    // The whole output, also what the pane no longer shows or has not shown yet.
     FileHandling output;
-    output.saveAs(ui->te_Out->toPlainText());
+    output.saveBytesAs(outFeed->spooled());
 }

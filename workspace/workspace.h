@@ -3,14 +3,15 @@
 #include "filehandling.h"
 #include "processhandling.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QTimer>
+
+class OutputFeed;
 
 namespace Ui {
 class Workspace;
 }
-
-class QTextEdit;
 
 // A project window: one command file in the syntax editor, the tool's runs and their output.
 class Workspace : public QMainWindow
@@ -51,8 +52,9 @@ private slots:
     void processStarted();
     void processSendOut(QString vData);
     void processSendErr(QString vData);
-    void processFinished(int exitCode);
-    void processErrorOccured(QProcess::ProcessError error);
+    void processStatus(QString vText);
+    void processEnded(RunOutcome vOutcome);
+    void showRunningTime();
     void setOutLogFont();
 
     void on_actionNew_triggered();
@@ -83,30 +85,18 @@ private:
     void newProject(QString vDataFileName, QString vDataHeaders, QString vMissingValue);
     void cleanOutputBeforeRun();
     void connectPanes();
-    void flushPendingOutput();
+    void connectRunner();
 
     Ui::Workspace* ui;
     QString dataFileName;
     QString dataHeaders;
     ProcessHandling processHandling;
+    Runner* runner = &processHandling;
     FileHandling fileHandling;
     bool modified = false;
-
-    // Output of a fast tool is gathered briefly and added in slices of bounded size, so neither
-    // a flood of small chunks nor one huge chunk keeps the window from answering the user.
-    struct Piece
-    {
-        QString text;
-        bool newParagraph; // false for the rest of a chunk cut at the end of a slice
-    };
-    struct PendingOutput
-    {
-        QTextEdit* pane;
-        QList<Piece> pieces;
-    };
-    void queueOutput(PendingOutput& vPending, QAction* vShow, const QString& vData);
-    static void insertSlice(PendingOutput& vPending, int* vBudget);
-    PendingOutput pendingOut;
-    PendingOutput pendingLog;
-    QTimer outputFlush;
+    bool checkingRun = false; // what the runner reports now is a check's message
+    OutputFeed* outFeed = nullptr;
+    OutputFeed* logFeed = nullptr;
+    QTimer runningTime;
+    QElapsedTimer runClock;
 };

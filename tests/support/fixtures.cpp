@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 QString writeFixture(const QTemporaryDir& vDir, const QString& vName, const QByteArray& vBytes)
 {
     const QString path = vDir.filePath(vName);
@@ -39,4 +41,14 @@ DefaultTool::DefaultTool(bool vPresent)
 DefaultTool::~DefaultTool()
 {
     QFile::remove(CSettings::defaultCommandLineToolName());
+}
+
+bool processGone(qint64 vPid)
+{
+    if (::kill(pid_t(vPid), 0) != 0)
+        return true;
+    // "pid (name) S ...": the state follows the last parenthesis.
+    const QByteArray stat = readBytes(QStringLiteral("/proc/%1/stat").arg(vPid));
+    const int close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) == "Z";
 }

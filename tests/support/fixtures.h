@@ -23,3 +23,7 @@ public:
     ~DefaultTool();
     bool created = false;
 };
+
+// True when no process has this id any more, or only its zombie waits for a parent that may
+// never reap it.
+bool processGone(qint64 vPid);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QTemporaryFile;
+class QTextEdit;
+
+// Carries a stream of text into a pane: exactly as it was written, in batches that keep the
+// window answering, with only a bounded tail in the pane and, when asked, all of it in a
+// temporary file of its own.
+class OutputFeed : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit OutputFeed(QTextEdit* vPane, QObject* parent = nullptr);
+
+    // The next piece of the stream, glued to what came before.
+    void append(const QString& vText);
+    // A message of this program's own: a whole line, never glued to the stream.
+    void appendLine(const QString& vLine);
+    void clear();
+
+    // Keep everything that arrives in a temporary file, so the whole stream can be saved.
+    void setSpooled(bool vSpooled);
+    QString spoolPath() const;
+    // Everything since the last clear, every character as it arrived.
+    QByteArray spooled() const;
+    bool isTrimmed() const { return trimmed; }
+    bool hasPending() const { return pendingAt < pending.size(); }
+
+    static const int maxLines = 20000;
+    static const int maxCharacters = 4000000;
+    static const int maxLineLength = 10000; // longer lines go on in the next line of the pane
+    static const int sliceCharacters = 64 * 1024; // laid out between two looks at the user
+    static const int flushInterval = 30; // ms; short enough to look immediate
+
+signals:
+    void did_receive();
+
+private:
+    void queue(const QString& vText);
+    void flush();
+    QString nextSlice();
+    void trim();
+    QString notice() const;
+
+    QTextEdit* pane;
+    QTimer flushTimer;
+    QString pending;
+    int pendingAt = 0;
+    bool pendingCarriageReturn = false;
+    bool atLineStart = true;
+    int column = 0; // characters shown on the pane's last line
+    bool trimmed = false;
+    bool dropPane = false; // what the pane shows is older than the tail still to come
+    QTemporaryFile* spool = nullptr;
+    bool spooling = false;
+};

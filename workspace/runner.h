@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// What a run ended with, for the status label and the Log pane.
+struct RunOutcome
+{
+    enum Kind {
+        Finished,
+        Crashed,
+        Stopped,
+        FailedToStart,
+        Cancelled,
+        Failed,
+        TimedOut,
+        OutOfMemory
+    };
+    Kind kind = Finished;
+    int exitCode = 0;
+    qint64 elapsedMs = 0;
+    QString reason; // FailedToStart: why; cluster states: the scheduler's words
+};
+Q_DECLARE_METATYPE(RunOutcome)
+
+// Runs the tool on a command file somewhere; a project window asks "run this" and never branches
+// on where.
+class Runner : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    // False: a check failed, and its message already went out through did_sendErr.
+    virtual bool run(QString vSyntaxFile) = 0;
+    virtual void stop() = 0;
+    virtual bool isRunning() const = 0;
+
+signals:
+    void did_start();
+    void did_sendOut(QString vData); // the stream exactly as written, decoded as UTF-8
+    void did_sendErr(QString vData);
+    void did_status(QString vText); // a status in between, e.g. "Queued as job 12"
+    void did_end(RunOutcome vOutcome);
+};
