@@ -2,20 +2,32 @@
 #include "ui_mainwindow.h"
 
 #include "application.h"
+#include "backupkeeper.h"
 #include "csettings.h"
+#include "drestorebackups.h"
+#include "logging.h"
 #include "processobjects.h"
+#include "recentfiles.h"
 #include "singleinstance.h"
 #include "vabout.h"
 #include "vimport.h"
 #include "vsettings.h"
+#include "windowgeometry.h"
 #include "workspace.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QTextEdit>
 #include <QUrl>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
@@ -24,7 +36,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(
         ui->actionClose_All, &QAction::triggered, ui->centralWidget, &QMdiArea::closeAllSubWindows);
     connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
-    connect(ui->actionFull_Screen, &QAction::triggered, this, &QWidget::showFullScreen);
+    connect(ui->actionFull_Screen, &QAction::triggered, this, &MainWindow::toggleFullScreen);
     connect(ui->actionMaximize, &QAction::triggered, this, &QWidget::showMaximized);
     connect(ui->actionMinimize, &QAction::triggered, this, &QWidget::showMinimized);
 
@@ -37,6 +49,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     ui->actionAbout->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Exclam));
     ui->actionHelp->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Question));
+    // The standard Quit key beside the two-stroke one.
+    ui->actionQuit->setShortcuts({ui->actionQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+
+    recentFiles = new RecentFiles(ui->menuRecentFiles, this);
+    connect(recentFiles, &RecentFiles::do_open, this, qOverload<QString>(&MainWindow::on_open));
+    backupKeeper = new BackupKeeper(this);
+    backupKeeper->setInterval(cSettings.backupInterval(BackupKeeper::defaultInterval));
+    setAcceptDrops(true);
+    WindowGeometry::restore(this);
 }
 
 MainWindow::~MainWindow()
@@ -47,15 +68,18 @@ MainWindow::~MainWindow()
 bool MainWindow::isAnotherInstanceRunning()
 {
     const QString serverName = "quarn-gui-application-server";
-    const QString file = Application::fileArgument(QCoreApplication::arguments());
+    QString file = Application::fileArgument(QCoreApplication::arguments());
+    // The running instance has a working folder of its own: only an absolute path means the
+    // same file there.
+    if (!file.trimmed().isEmpty())
+        file = QFileInfo(file.trimmed()).absoluteFilePath();
     singleInstance = new SingleInstance(this);
     if (singleInstance->sendToRunningInstance(serverName, {file})) {
-        qDebug() << "Another Instance Running";
+        qCDebug(lcQuarn) << "Another Instance Running";
         return true;
     }
     singleInstance->startListening(serverName);
-    connect(
-        singleInstance, &SingleInstance::readyRead, this, qOverload<QString>(&MainWindow::on_open));
+    connect(singleInstance, &SingleInstance::readyRead, this, &MainWindow::on_handOff);
     return false;
 }
 
@@ -63,7 +87,117 @@ Workspace* MainWindow::addWorkspace()
 {
     auto* workspace = new Workspace;
     ui->centralWidget->addSubWindow(workspace);
+    auto remember = [this, workspace] { recentFiles->add(workspace->fileName()); };
+    connect(workspace, &Workspace::did_read, recentFiles, remember);
+    connect(workspace, &Workspace::did_save, recentFiles, remember);
+    backupKeeper->watch(workspace);
+    // Files dropped on the editor open as files here, instead of going in as their paths.
+    if (auto* editor = workspace->findChild<QTextEdit*>("te_SyntaxEditor"))
+        editor->viewport()->installEventFilter(this);
+    // A window's own File › Open may choose a file another window shows; once that open is
+    // done, the window that just read it gives way. Its previous text was saved or discarded
+    // before the open, so nothing of the user's goes with it.
+    connect(
+        workspace, &Workspace::did_read, workspace,
+        [this, workspace] {
+            if (QMdiSubWindow* showing = windowShowing(workspace->fileName(), workspace)) {
+                workspace->close();
+                activate(showing);
+            }
+        },
+        Qt::QueuedConnection);
     return workspace;
+}
+
+static bool carriesFiles(const QMimeData* vMime)
+{
+    for (const QUrl& url : vMime->urls())
+        if (url.isLocalFile())
+            return true;
+    return false;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)
+        && carriesFiles(static_cast<QDropEvent*>(event)->mimeData())) {
+        // Ignored here, the event goes on to the parents, the main window among them.
+        event->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::restoreBackups()
+{
+    const QList<BackupKeeper::Backup> found = BackupKeeper::leftBehind();
+    if (found.isEmpty())
+        return;
+    DRestoreBackups dialog(found, this);
+    dialog.exec();
+    const QList<int> chosen = dialog.chosen();
+    Workspace* restored = nullptr;
+    for (int row = 0; row < found.size(); ++row) {
+        const BackupKeeper::Backup& backup = found.at(row);
+        if (chosen.contains(row)) {
+            restored = addWorkspace();
+            restored->restore(backup.originalName, backup.text);
+            // The old backup goes only once the restored window has one of its own.
+            if (!backupKeeper->backUp(restored))
+                continue;
+        }
+        QFile::remove(backup.path);
+    }
+    if (restored)
+        ui->centralWidget->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow*>(restored->parentWidget()));
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (carriesFiles(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    openDropped(files);
+}
+
+void MainWindow::openDropped(const QStringList& vFiles)
+{
+    static const QStringList dataSuffixes {"dat", "csv", "data"};
+    QString dataFile;
+    for (const QString& file : vFiles) {
+        if (!QFileInfo(file).isFile())
+            continue;
+        if (dataSuffixes.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive)) {
+            if (dataFile.isEmpty())
+                dataFile = file;
+        } else if (QFileInfo(file).suffix() == "imp"
+            || QMimeDatabase().mimeTypeForFile(file).inherits("text/plain")) {
+            on_open(file);
+        }
+    }
+    // The Import Data screen holds one data file at a time: the first one dropped.
+    if (!dataFile.isEmpty()) {
+        on_import();
+        importScreen->openFile(dataFile);
+    }
+}
+
+void MainWindow::toggleFullScreen()
+{
+    // Leaving full screen returns to the state before it, maximized included.
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
 }
 
 void MainWindow::on_new()
@@ -101,15 +235,19 @@ void MainWindow::on_import(QString vDataFileName, QString vDataHeaders, QString 
 
 void MainWindow::on_actionImport_triggered()
 {
-    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    qCDebug(lcQuarn) << "Workspaces" << Workspace::workspaceCount;
     on_import();
-    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    qCDebug(lcQuarn) << "Workspaces" << Workspace::workspaceCount;
 }
 
 void MainWindow::on_open(QString vImpFile)
 {
     if (vImpFile.trimmed().isEmpty())
         return;
+    if (QMdiSubWindow* showing = windowShowing(vImpFile.trimmed())) {
+        activate(showing);
+        return;
+    }
     Workspace* workspace = addWorkspace();
     if (!workspace->on_open(vImpFile))
         workspace->close();
@@ -117,9 +255,51 @@ void MainWindow::on_open(QString vImpFile)
 
 void MainWindow::on_open()
 {
+    // A file another window shows is known only once chosen: the new window then gives way.
     Workspace* workspace = addWorkspace();
     if (!workspace->on_open(QString()))
         workspace->close();
+}
+
+// A second start: the user asked for this program, so it comes to the front, file or not.
+void MainWindow::on_handOff(QString vImpFile)
+{
+    bringToFront();
+    on_open(vImpFile);
+}
+
+void MainWindow::bringToFront()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+QMdiSubWindow* MainWindow::windowShowing(const QString& vPath, const Workspace* vExcept) const
+{
+    // Canonical paths, so a link or a path spelt another way still finds the window.
+    const QString wanted = QFileInfo(vPath).canonicalFilePath();
+    if (wanted.isEmpty())
+        return nullptr;
+    for (QMdiSubWindow* sub : ui->centralWidget->subWindowList(QMdiArea::CreationOrder)) {
+        const Workspace* workspace = hostedWorkspace(sub);
+        if (workspace && workspace != vExcept && !workspace->fileName().isEmpty()
+            && QFileInfo(workspace->fileName()).canonicalFilePath() == wanted)
+            return sub;
+    }
+    return nullptr;
+}
+
+void MainWindow::activate(QMdiSubWindow* vSubWindow)
+{
+    if (vSubWindow->isMinimized())
+        vSubWindow->showNormal();
+    ui->centralWidget->setActiveSubWindow(vSubWindow);
+    vSubWindow->widget()->setFocus(Qt::OtherFocusReason);
+    // Opened again, if only by coming to the front: the newest in the recent list.
+    if (Workspace* workspace = hostedWorkspace(vSubWindow))
+        recentFiles->add(workspace->fileName());
 }
 
 void MainWindow::on_saveAll()
@@ -136,16 +316,16 @@ void MainWindow::on_saveAll()
 
 void MainWindow::on_actionNew_triggered()
 {
-    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    qCDebug(lcQuarn) << "Workspaces" << Workspace::workspaceCount;
     on_new();
-    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    qCDebug(lcQuarn) << "Workspaces" << Workspace::workspaceCount;
 }
 
 void MainWindow::on_actionOpen_triggered()
 {
-    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    qCDebug(lcQuarn) << "Workspaces" << Workspace::workspaceCount;
     on_open();
-    qDebug() << "Workspaces" << Workspace::workspaceCount;
+    qCDebug(lcQuarn) << "Workspaces" << Workspace::workspaceCount;
 }
 
 void MainWindow::on_actionSave_All_triggered()
@@ -184,9 +364,9 @@ void MainWindow::on_help()
 {
     const QString manual = "QuarnUserManual.pdf";
     const QString path = QCoreApplication::applicationDirPath() + "/resources/" + manual;
+    // The full path, so the user can tell a missing manual from a missing viewer.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        QMessageBox::warning(
-            this, windowTitle(), tr("Help file '%1' cannot be opened").arg(manual));
+        QMessageBox::warning(this, windowTitle(), tr("Help file '%1' cannot be opened").arg(path));
 }
 
 void MainWindow::on_actionHelp_triggered()
@@ -238,5 +418,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    WindowGeometry::save(this);
     event->accept();
 }

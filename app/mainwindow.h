@@ -7,7 +7,9 @@ namespace Ui {
 class MainWindow;
 }
 
+class BackupKeeper;
 class QMdiSubWindow;
+class RecentFiles;
 class SingleInstance;
 class VImport;
 class VSettings;
@@ -23,6 +25,16 @@ public:
     ~MainWindow() override;
 
     bool isAnotherInstanceRunning();
+    // Offers what a crash left behind; called once at start-up.
+    void restoreBackups();
+    BackupKeeper* backups() const { return backupKeeper; }
+    RecentFiles* recent() const { return recentFiles; }
+    // What a drop of these files does: command files open as projects, data files in Import Data.
+    void openDropped(const QStringList& vFiles);
+
+public slots:
+    // A file handed over by a second start of the program.
+    void on_handOff(QString vImpFile);
 
 signals:
     void do_new();
@@ -30,6 +42,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void on_new();
@@ -57,12 +72,19 @@ private slots:
 private:
     static Workspace* hostedWorkspace(const QMdiSubWindow* vSubWindow);
     Workspace* addWorkspace();
+    // The sub-window that already shows this command file, other than the one excepted.
+    QMdiSubWindow* windowShowing(const QString& vPath, const Workspace* vExcept = nullptr) const;
+    void activate(QMdiSubWindow* vSubWindow);
+    void bringToFront();
     // Shows a screen that exists at most once, building it and its sub-window on first use.
     template <class Screen> bool showOnce(QPointer<Screen>& vScreen);
     void setSubWindowStates(Qt::WindowState vState);
+    void toggleFullScreen();
 
     Ui::MainWindow* ui;
     SingleInstance* singleInstance = nullptr;
+    RecentFiles* recentFiles = nullptr;
+    BackupKeeper* backupKeeper = nullptr;
     // Null while the screen does not exist.
     QPointer<VImport> importScreen;
     QPointer<VSettings> settingsScreen;

@@ -1,5 +1,6 @@
 #include "singleinstance.h"
 
+#include "logging.h"
 #include "text.h"
 
 #include <QDebug>
@@ -59,7 +60,7 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent)
 SingleInstance::~SingleInstance()
 {
     server.close();
-    qDebug() << "Connection closed";
+    qCDebug(lcQuarn) << "Connection closed";
 }
 
 QString SingleInstance::serverPath(const QString& vServerName)
@@ -78,13 +79,13 @@ bool SingleInstance::sendToRunningInstance(QString vServerName, QStringList vArg
 {
     QLocalSocket socket;
     socket.connectToServer(serverPath(vServerName), QIODevice::ReadWrite);
-    qDebug() << "Conecting to server " << vServerName;
+    qCDebug(lcQuarn) << "Conecting to server " << vServerName;
     if (!socket.waitForConnected(handOffTimeout)) {
-        qDebug() << "Error : " << socket.errorString();
+        qCDebug(lcQuarn) << "Error : " << socket.errorString();
         return false;
     }
     const QByteArray message = vArguments.join(",").toUtf8();
-    qDebug() << "Sending Arguments to server : " << message;
+    qCDebug(lcQuarn) << "Sending Arguments to server : " << message;
     socket.write(message);
     socket.waitForBytesWritten(handOffTimeout);
     return true;
@@ -101,7 +102,7 @@ void SingleInstance::startListening(QString vServerName)
     server.setSocketOptions(QLocalServer::UserAccessOption);
     server.listen(path);
     watchdog.start();
-    qDebug() << "start listening";
+    qCDebug(lcQuarn) << "start listening";
 }
 
 // Qt closes the server and removes its socket when accepting fails (out of descriptors), and
@@ -117,14 +118,14 @@ void SingleInstance::keepListening()
 #endif
     server.close();
     if (server.listen(path))
-        qDebug() << "listening again";
+        qCDebug(lcQuarn) << "listening again";
 }
 
 void SingleInstance::on_newConnection()
 {
     while (QLocalSocket* connection = server.nextPendingConnection()) {
         emit newConnection();
-        qDebug() << "New Connection";
+        qCDebug(lcQuarn) << "New Connection";
         admit(connection);
     }
 }

@@ -14,5 +14,6 @@ bool startUp(MainWindow& vWindow, const QStringList& vArguments)
     emit cSettings.do_checkCommandLineTool();
     emit vWindow.do_open(Application::fileArgument(vArguments));
     vWindow.show();
+    vWindow.restoreBackups();
     return true;
 }

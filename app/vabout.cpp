@@ -5,10 +5,12 @@
 #include "text.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 
 VAbout::VAbout(QWidget* parent) : QDialog(parent), ui(new Ui::UAbout)
 {
     ui->setupUi(this);
+    connect(ui->bb_Close, &QDialogButtonBox::rejected, this, &QDialog::reject);
     ui->lbl_Version->setText(QCoreApplication::applicationVersion());
     QString text;
     if (readResourceText(":/strings/sAbout", &text))

@@ -1,8 +1,14 @@
 #include "wsyntaxeditor.h"
 
+#include "commenttoggler.h"
 #include "csettings.h"
+#include "currentlineband.h"
+#include "keywordcompleter.h"
 #include "processobjects.h"
 #include "syntaxhighlighter.h"
+#include "wlinenumbergutter.h"
+
+#include <QAction>
 
 WSyntaxEditor::WSyntaxEditor(QWidget* parent) : QTextEdit(parent)
 {
@@ -19,6 +25,7 @@ WSyntaxEditor::WSyntaxEditor(QWidget* parent) : QTextEdit(parent)
     // changes.
     highlighter = new SyntaxHighlighter(document());
     connect(&cSettings, &CSettings::did_apply, this, &WSyntaxEditor::applySettings);
+    addComforts();
 }
 
 WSyntaxEditor::~WSyntaxEditor() = default;
@@ -27,4 +34,28 @@ void WSyntaxEditor::applySettings()
 {
     // Also undoes any zooming: the configured size comes back.
     setFont(cSettings.syntaxEditorFont());
+}
+
+void WSyntaxEditor::addComforts()
+{
+    lineNumbers = new WLineNumberGutter(this);
+    connect(lineNumbers, &WLineNumberGutter::did_changeWidth, this,
+        [this](int vWidth) { setViewportMargins(vWidth, 0, 0, 0); });
+    setViewportMargins(lineNumbers->sizeHint().width(), 0, 0, 0);
+
+    new CurrentLineBand(this);
+
+    // The editor owns these keys, so they work wherever it is placed and only while it has focus.
+    auto* toggle = new QAction(tr("Toggle Comment"), this);
+    toggle->setShortcut(QKeySequence(tr("Ctrl+/")));
+    toggle->setShortcutContext(Qt::WidgetShortcut);
+    connect(toggle, &QAction::triggered, this, &WSyntaxEditor::toggleComment);
+    addAction(toggle);
+
+    new KeywordCompleter(this);
+}
+
+void WSyntaxEditor::toggleComment()
+{
+    setTextCursor(CommentToggler::toggle(textCursor(), cSettings.syntaxComment()));
 }

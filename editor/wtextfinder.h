@@ -2,13 +2,15 @@
 
 #include <QPointer>
 #include <QTextEdit>
+#include <QVector>
 #include <QWidget>
 
 namespace Ui {
 class WTextFinder;
 }
 
-// The one-line find-and-replace bar that searches and replaces in its owner's text edit.
+// The one-line find-and-replace bar that searches and replaces in its owner's text edit, and
+// tells how many matches there are and which one is selected.
 class WTextFinder : public QWidget
 {
     Q_OBJECT
@@ -37,6 +39,9 @@ private slots:
     void on_tbReplacePrev_clicked();
     void on_tbReplaceNext_clicked();
     void on_toolButton_clicked();
+    void on_tb_ReplaceAll_clicked();
+    void updateStatus();
+    void editorTextChanged();
 
 private:
     enum class ReplacedCursor { AtStart, AtEnd };
@@ -44,6 +49,16 @@ private:
     bool findPrev();
     bool findNext();
     void replaceSelection(ReplacedCursor vCursor);
+    void watchEditor();
+    void countMatches(const QString& vSearch);
+    void showStatus(const QString& vText, bool vNotFound);
 
     Ui::WTextFinder* ui;
+
+    // Where each match of the counted search begins; counted again only when the search or
+    // the text changes, not when the cursor moves.
+    QPointer<QTextEdit> watchedEdit;
+    QVector<int> matchStarts;
+    QString countedSearch;
+    bool countStale = true;
 };

@@ -1,8 +1,10 @@
 #include "cimport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "csettings.h"
 #include "mimport.h"
 #include "processobjects.h"
 #include "waitcursor.h"
@@ -103,6 +105,21 @@ int CImport::appendRow(DataRows& vRows, const QString& vLine, QChar vSeparator)
     return count;
 }
 
+// A header written like the data lines, "id,age,sex", is cut where the data is; any other is a
+// names text as the user would type it.
+QStringList CImport::headerNames(const QString& vLine, QChar vSeparator)
+{
+    QStringList names;
+    if (vSeparator != QLatin1Char(' ') && vLine.contains(vSeparator)) {
+        for (const QString& name : vLine.split(vSeparator))
+            names.append(name.trimmed());
+    } else {
+        names = vLine.simplified().split(
+            cSettings.variablesSeparator(), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    }
+    return mImport.expandNames(names);
+}
+
 bool CImport::importData()
 {
     const bool consistent = dataFile.checkSeparator();
@@ -133,17 +150,24 @@ bool CImport::importData()
     rows.squeeze();
 
     mImport.setRows(std::move(rows), widest);
+    // Names of an earlier file never carry over: what the header leaves unnamed gets its default.
+    mImport.resetHeader();
     if (!headerText.isEmpty())
-        mImport.setHeader(headerText);
-    else
-        mImport.resetHeader();
+        mImport.setHeaders(headerNames(lines.first(), separator));
     wait.release();
     if (consistent)
         emit did_import(true);
     return consistent;
 }
 
-bool CImport::checkHeader()
+QString CImport::noHeaderCopyPath(const QString& vDataFile)
+{
+    const QFileInfo info(vDataFile);
+    const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+    return info.dir().filePath(info.completeBaseName() + "-noheader" + suffix);
+}
+
+bool CImport::checkHeader(QString* vDataFile)
 {
     // A file removed since it was read is as unusable for a project as no file at all.
     if (!dataFile.isValid(false) || !QFileInfo::exists(dataFile.fileName)) {
@@ -155,14 +179,18 @@ bool CImport::checkHeader()
     dataFile.headerLine(&header);
     if (!header)
         return true;
-    const QMessageBox::StandardButton answer = QMessageBox::warning(nullptr, tr("Import Data"),
-        tr("Data file contains header information.\nHeader will be remove from data "
-           "file.\nDo you want to Continue?"),
-        QMessageBox::Yes | QMessageBox::No);
+    // The user's own file keeps every byte; the tool gets a copy without the header line.
+    const QString copy = noHeaderCopyPath(dataFile.fileName);
+    const QMessageBox::StandardButton answer = QMessageBox::question(nullptr, tr("Import Data"),
+        tr("Data file contains header information.\nThe data without the header line will be "
+           "written to\n%1\nand the new project will use that file.\nDo you want to Continue?")
+            .arg(QDir::toNativeSeparators(copy)),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes)
         return false;
-    if (!dataFile.removeFirstLine())
+    if (!dataFile.copyWithoutFirstLine(copy))
         return false;
-    emit did_clean();
+    if (vDataFile)
+        *vDataFile = copy;
     return true;
 }

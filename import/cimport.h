@@ -19,10 +19,15 @@ public:
     QString read(bool* vOk = nullptr);
     bool save(const QString& vText);
     bool importData();
-    bool checkHeader();
+    // Before a new project; vDataFile receives the file the project's data command names.
+    bool checkHeader(QString* vDataFile = nullptr);
+    // Where the data without its header line goes: beside the file, never over it.
+    static QString noHeaderCopyPath(const QString& vDataFile);
 
     // The data file as last opened, read or saved.
     const FileHandling& file() const { return dataFile; }
+    // Names the data file without a dialog (a file dropped on the main window).
+    bool setFile(const QString& vFileName) { return dataFile.setFile(vFileName); }
 
 signals:
     void did_open();
@@ -36,6 +41,7 @@ public slots:
     QString importMissingValue() const { return missingValue; }
 
 private:
+    static QStringList headerNames(const QString& vLine, QChar vSeparator);
     static int appendRow(DataRows& vRows, const QString& vLine, QChar vSeparator);
 
     FileHandling dataFile;

@@ -1,13 +1,28 @@
 #include "filehandling.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <new>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "cerror.h"
+#include "csettings.h"
+#include "processobjects.h"
+#include "logging.h"
 
 namespace {
 
@@ -18,9 +33,9 @@ bool isNumberChar(QChar vChar)
     return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e';
 }
 
-QString desktopDirectory()
+QString sizeText(qint64 vBytes)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QLocale::c().formattedDataSize(vBytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
 // Qt's text mode would also drop a lone CR, which is part of the line it sits in.
@@ -56,14 +71,16 @@ bool FileHandling::setFile(const QString& vFileName)
     }
     fileName = vFileName;
     emit did_open();
-    qDebug() << " ~ did_open ~ ";
+    qCDebug(lcQuarn) << " ~ did_open ~ ";
     return true;
 }
 
 bool FileHandling::openDialog()
 {
     const QString answer
-        = QFileDialog::getOpenFileName(nullptr, openCaption, desktopDirectory(), dialogFilter());
+        = QFileDialog::getOpenFileName(nullptr, openCaption, dialogStart(false), dialogFilter());
+    if (!answer.isEmpty())
+        rememberFolder(answer);
     return setFile(answer);
 }
 
@@ -79,16 +96,92 @@ bool FileHandling::read()
 {
     if (!isValid(true))
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    readError.clear();
+    bool ok = false;
+    // The size limit keeps this far from the memory's end; should it come anyway, the file is
+    // refused rather than the program ended with every unsaved project in it.
+    try {
+        QByteArray bytes;
+        ok = readBytes(&bytes);
+        if (ok)
+            setContent(decodeText(std::move(bytes)));
+    } catch (const std::bad_alloc&) {
+        readError = tr("There is not enough memory to read it.");
+        ok = false;
+    }
+    if (!ok) {
         contentLines.clear();
         return false;
     }
-    setContent(decodeText(file.readAll()));
-    file.close();
     emit did_read();
-    qDebug() << " ~ did_read ~ ";
+    qCDebug(lcQuarn) << " ~ did_read ~ ";
     return true;
+}
+
+// Only a regular file is read: a FIFO would block in open() and a device never ends. Opened
+// without blocking and checked on the open descriptor, so nothing can swap the path meanwhile.
+bool FileHandling::readBytes(QByteArray* vBytes)
+{
+    QFile file;
+#ifdef Q_OS_UNIX
+    const int fd
+        = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        readError = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat status
+    {
+    };
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular) {
+        readError = S_ISDIR(status.st_mode) ? tr("It is a folder, not a file.")
+                                            : tr("It is not a regular file.");
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        readError = file.errorString();
+        return false;
+    }
+#else
+    file.setFileName(fileName);
+    if (!QFileInfo(fileName).isFile()) {
+        readError = tr("It is not a regular file.");
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        readError = file.errorString();
+        return false;
+    }
+#endif
+    const qint64 size = file.size();
+    if (size > sizeLimit) {
+        readError = tooLarge(size);
+        return false;
+    }
+    // Read on past the measured size: the file may have grown since, and a file that says it
+    // is empty (as those under /proc do) may still hold text.
+    *vBytes = file.read(size + 1);
+    while (vBytes->size() <= sizeLimit) {
+        const QByteArray more = file.read(qMin<qint64>(1 << 20, sizeLimit + 1 - vBytes->size()));
+        if (more.isEmpty())
+            break;
+        vBytes->append(more);
+    }
+    if (vBytes->size() > sizeLimit) {
+        vBytes->clear();
+        readError = tooLarge(sizeLimit + 1);
+        return false;
+    }
+    return true;
+}
+
+QString FileHandling::tooLarge(qint64 vSize) const
+{
+    return tr("It is %1 large; files of this kind larger than %2 are not opened.")
+        .arg(sizeText(vSize), sizeText(sizeLimit));
 }
 
 QString FileHandling::read(bool* vOk)
@@ -129,7 +222,7 @@ bool FileHandling::save(const QString& vText)
         return false;
     setContent(vText);
     emit did_save();
-    qDebug() << " ~ did_save ~ ";
+    qCDebug(lcQuarn) << " ~ did_save ~ ";
     return true;
 }
 
@@ -169,24 +262,33 @@ bool FileHandling::writeBytes(const QByteArray& vBytes, QString* vReason) const
 
 bool FileHandling::saveAs(const QString& vText)
 {
-    const QString answer
-        = QFileDialog::getSaveFileName(nullptr, saveCaption, desktopDirectory(), dialogFilter());
-    if (answer.isEmpty())
-        return false;
-    valid = true;
-    fileName = answer;
-    return save(vText);
+    return askSaveName() && save(vText);
 }
 
 bool FileHandling::saveBytesAs(const QByteArray& vBytes)
 {
-    const QString answer
-        = QFileDialog::getSaveFileName(nullptr, saveCaption, desktopDirectory(), dialogFilter());
+    return askSaveName() && writeFile(vBytes);
+}
+
+// The save dialog; a chosen name becomes the current file.
+bool FileHandling::askSaveName()
+{
+    QFileDialog dialog(nullptr, saveCaption, dialogStart(true), dialogFilter());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The dialog adds the extension before it asks about replacing a file of that name.
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    QString answer = dialog.selectedFiles().first();
     if (answer.isEmpty())
         return false;
+    // Some desktop dialogs return the name as typed.
+    if (!defaultSuffix.isEmpty() && QFileInfo(answer).suffix().isEmpty())
+        answer += "." + defaultSuffix;
+    rememberFolder(answer);
     valid = true;
     fileName = answer;
-    return writeFile(vBytes);
+    return true;
 }
 
 bool FileHandling::checkSeparator()
@@ -230,15 +332,13 @@ QString FileHandling::headerLine(bool* vFound) const
 
 // The line is cut off the bytes on disk rather than the decoded lines written back, so line
 // ends, bytes after a NUL and bytes that are not UTF-8 stay exactly as they were.
-bool FileHandling::removeFirstLine()
+bool FileHandling::bytesWithoutFirstLine(QByteArray* vRest)
 {
     if (contentLines.isEmpty() || !isValid(true))
         return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readBytes(&bytes))
         return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
     const int end = bytes.indexOf('\n');
     QByteArray first = end < 0 ? bytes : bytes.left(end);
     if (end >= 0 && first.endsWith('\r'))
@@ -248,15 +348,56 @@ bool FileHandling::removeFirstLine()
         CError::warning(tr("File '%1' has changed since it was read.").arg(fileName));
         return false;
     }
-    if (!writeFile(end < 0 ? QByteArray() : bytes.mid(end + 1)))
+    *vRest = end < 0 ? QByteArray() : bytes.mid(end + 1);
+    return true;
+}
+
+bool FileHandling::removeFirstLine()
+{
+    QByteArray rest;
+    if (!bytesWithoutFirstLine(&rest) || !writeFile(rest))
         return false;
     setContent(contentLines.mid(1).join(lineSeparator));
     emit did_save();
-    qDebug() << " ~ did_save ~ ";
+    qCDebug(lcQuarn) << " ~ did_save ~ ";
     return true;
+}
+
+bool FileHandling::copyWithoutFirstLine(const QString& vTarget)
+{
+    QByteArray rest;
+    if (!bytesWithoutFirstLine(&rest))
+        return false;
+    FileHandling target;
+    target.fileName = vTarget;
+    return target.writeFile(rest);
 }
 
 QString FileHandling::dialogFilter() const
 {
     return QString(filterFormat).replace(QLatin1String("%1"), filePatterns);
+}
+
+// The folder of the file at hand, else where this kind of file was last chosen, else the
+// desktop, else home. Only a folder that exists is handed over: the dialog would take any other
+// path for a file name to fill in.
+QString FileHandling::dialogStart(bool vSave) const
+{
+    const QString current = fileName.trimmed();
+    if (!current.isEmpty()) {
+        const QFileInfo info(current);
+        if (info.absoluteDir().exists())
+            return vSave && info.isFile() ? info.absoluteFilePath() : info.absolutePath();
+    }
+    for (const QString& folder : {cSettings.lastFolder(folderKind),
+             QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
+}
+
+void FileHandling::rememberFolder(const QString& vPath) const
+{
+    cSettings.setLastFolder(folderKind, QFileInfo(vPath).absolutePath());
 }

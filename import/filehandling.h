@@ -30,6 +30,10 @@ public:
     bool checkSeparator();
     QString headerLine(bool* vFound) const;
     bool removeFirstLine();
+    // Writes the file without its first line to another file; the file itself is left alone.
+    bool copyWithoutFirstLine(const QString& vTarget);
+    // Why the last read failed; empty after a successful one.
+    QString errorString() const { return readError; }
 
     QChar lineSeparator {QLatin1Char('\n')};
     QStringList contentLines;
@@ -40,6 +44,12 @@ public:
     QString saveCaption {QStringLiteral("Enter file name to save")};
     QString filePatterns {QStringLiteral("*.dat *.csv *.data *.txt")};
     QString filterFormat {QStringLiteral("Files (%1)")};
+    // Added to a name typed without an extension in the save dialog; empty adds nothing.
+    QString defaultSuffix;
+    // Which remembered folder the dialogs start in when there is no file at hand.
+    QString folderKind {QStringLiteral("Data")};
+    // Larger files are refused rather than read: the whole text is held in memory.
+    qint64 sizeLimit = qint64(512) * 1024 * 1024;
 
 signals:
     void did_open();
@@ -48,6 +58,14 @@ signals:
 
 private:
     QString dialogFilter() const;
+    QString dialogStart(bool vSave) const;
+    bool askSaveName();
+    void rememberFolder(const QString& vPath) const;
+    bool readBytes(QByteArray* vBytes);
+    QString tooLarge(qint64 vSize) const;
+    bool bytesWithoutFirstLine(QByteArray* vRest);
     bool writeFile(const QByteArray& vBytes) const;
     bool writeBytes(const QByteArray& vBytes, QString* vReason) const;
+
+    QString readError;
 };

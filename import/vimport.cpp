@@ -157,10 +157,10 @@ bool VImport::checksBeforeImport()
     return checkFileDefined() && checkModifiedSaved();
 }
 
-bool VImport::checksBeforeNewProject()
+bool VImport::checksBeforeNewProject(QString* vDataFile)
 {
     return checkFileDefined() && checkModifiedSaved() && checkImportSucceeded()
-        && mImport.checkNamesCount() && cImport.checkHeader();
+        && mImport.checkNamesCount() && cImport.checkHeader(vDataFile);
 }
 
 void VImport::on_tb_Open_clicked()
@@ -172,6 +172,15 @@ void VImport::on_tb_Open_clicked()
     dataFileName = fileName;
     ui->le_FileName->setText(fileName);
     readData(true);
+}
+
+bool VImport::openFile(const QString& vFileName)
+{
+    if (!cImport.setFile(vFileName))
+        return false;
+    dataFileName = vFileName;
+    ui->le_FileName->setText(vFileName);
+    return readData(true);
 }
 
 void VImport::on_tb_Read_clicked()
@@ -210,9 +219,11 @@ void VImport::openHeaderEditor(int column)
 
 void VImport::on_pb_NewProject_clicked()
 {
-    if (!checksBeforeNewProject())
+    // The file shown stays as it is; the project may name a copy of it without the header.
+    QString projectData = dataFileName;
+    if (!checksBeforeNewProject(&projectData))
         return;
-    emit do_NewProject(dataFileName, mImport.headersText(), cImport.importMissingValue());
+    emit do_NewProject(projectData, mImport.headersText(), cImport.importMissingValue());
     hide();
 }
 

@@ -16,6 +16,9 @@ public:
     explicit VImport(QWidget* parent = nullptr);
     ~VImport() override;
 
+    // Opens and reads a data file as the Open button does, without the dialog.
+    bool openFile(const QString& vFileName);
+
 signals:
     void do_NewProject(
         const QString& vDataFileName, const QString& vDataHeaders, const QString& vMissingValue);
@@ -48,7 +51,7 @@ private:
     bool checkModifiedSaved();
     bool checkImportSucceeded();
     bool checksBeforeImport();
-    bool checksBeforeNewProject();
+    bool checksBeforeNewProject(QString* vDataFile);
     void applyEditable();
 
     // Sizing columns to their contents measures cells; a wide file samples fewer rows of each

@@ -249,3 +249,53 @@ void CSettings::checkCommandLineTool(bool vCheckDefault)
     box.exec();
     emit notifyQuarnCheckFailed();
 }
+
+QString CSettings::lastFolder(const QString& vKind) const
+{
+    return mSettings.lastFolder(vKind);
+}
+
+void CSettings::setLastFolder(const QString& vKind, const QString& vFolder)
+{
+    mSettings.setLastFolder(vKind, vFolder);
+}
+
+QByteArray CSettings::mainWindowGeometry() const
+{
+    return mSettings.mainWindowGeometry();
+}
+
+void CSettings::setMainWindowGeometry(const QByteArray& vGeometry)
+{
+    mSettings.setMainWindowGeometry(vGeometry);
+}
+
+QByteArray CSettings::mainWindowState() const
+{
+    return mSettings.mainWindowState();
+}
+
+void CSettings::setMainWindowState(const QByteArray& vState)
+{
+    mSettings.setMainWindowState(vState);
+}
+
+QStringList CSettings::recentFiles() const
+{
+    return mSettings.recentFiles();
+}
+
+void CSettings::setRecentFiles(const QStringList& vFiles)
+{
+    mSettings.setRecentFiles(vFiles);
+}
+
+int CSettings::backupInterval(int vDefault) const
+{
+    return mSettings.backupInterval(vDefault);
+}
+
+void CSettings::setBackupInterval(int vMilliseconds)
+{
+    mSettings.setBackupInterval(vMilliseconds);
+}

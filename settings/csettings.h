@@ -60,6 +60,19 @@ public:
     void setMissingAsDefault(bool vMissingAsDefault);
     void setImportEditable(bool vEditable);
 
+    // Where the file dialogs of a kind of file start when there is no file at hand.
+    QString lastFolder(const QString& vKind) const;
+    void setLastFolder(const QString& vKind, const QString& vFolder);
+    // Read and written at once, never cached: only the main window uses them.
+    QByteArray mainWindowGeometry() const;
+    void setMainWindowGeometry(const QByteArray& vGeometry);
+    QByteArray mainWindowState() const;
+    void setMainWindowState(const QByteArray& vState);
+    QStringList recentFiles() const;
+    void setRecentFiles(const QStringList& vFiles);
+    int backupInterval(int vDefault) const; // ms
+    void setBackupInterval(int vMilliseconds);
+
     static QString defaultCommandLineToolName();
     bool commandLineToolExists() const;
     static bool defaultCommandLineToolExists();

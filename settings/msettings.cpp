@@ -258,3 +258,55 @@ void MSettings::setCleanBeforeRun(bool vClean)
 {
     store(keyCleanBeforeRun, vClean);
 }
+
+QString MSettings::lastFolder(const QString& vKind) const
+{
+    return settings->value(QLatin1String(groupFolders) + "/" + vKind).toString();
+}
+
+void MSettings::setLastFolder(const QString& vKind, const QString& vFolder)
+{
+    settings->setValue(QLatin1String(groupFolders) + "/" + vKind, vFolder);
+}
+
+QByteArray MSettings::mainWindowGeometry() const
+{
+    return stored(keyMainWindowGeometry).toByteArray();
+}
+
+void MSettings::setMainWindowGeometry(const QByteArray& vGeometry)
+{
+    store(keyMainWindowGeometry, vGeometry);
+}
+
+QByteArray MSettings::mainWindowState() const
+{
+    return stored(keyMainWindowState).toByteArray();
+}
+
+void MSettings::setMainWindowState(const QByteArray& vState)
+{
+    store(keyMainWindowState, vState);
+}
+
+QStringList MSettings::recentFiles() const
+{
+    return list(keyRecentFiles);
+}
+
+void MSettings::setRecentFiles(const QStringList& vFiles)
+{
+    store(keyRecentFiles, vFiles);
+}
+
+int MSettings::backupInterval(int vDefault) const
+{
+    bool ok = false;
+    const int value = stored(keyBackupInterval).toInt(&ok);
+    return ok && value > 0 ? value : vDefault;
+}
+
+void MSettings::setBackupInterval(int vMilliseconds)
+{
+    store(keyBackupInterval, vMilliseconds);
+}

@@ -53,6 +53,19 @@ public:
     bool cleanBeforeRun() const;
     void setCleanBeforeRun(bool vClean);
 
+    // The folder a kind of file was last opened from or saved to; empty when none yet.
+    QString lastFolder(const QString& vKind) const;
+    void setLastFolder(const QString& vKind, const QString& vFolder);
+    // Window and recent-file state, in groups of their own beside the eighteen keys.
+    QByteArray mainWindowGeometry() const;
+    void setMainWindowGeometry(const QByteArray& vGeometry);
+    QByteArray mainWindowState() const;
+    void setMainWindowState(const QByteArray& vState);
+    QStringList recentFiles() const;
+    void setRecentFiles(const QStringList& vFiles);
+    int backupInterval(int vDefault) const; // ms
+    void setBackupInterval(int vMilliseconds);
+
     static QStringList defaultSyntaxKeywords();
     static void loadProjectInformation();
 
@@ -82,6 +95,12 @@ private:
     static constexpr const char* keySyntaxCaseSensitive = "SyntaxEditor/Casesensetive";
     static constexpr const char* keySyntaxEditorOutLogFont = "SyntaxEditor/OutLogFont";
     static constexpr const char* keyCleanBeforeRun = "SyntaxEditor/CleanBeforeRun";
+    // A group of its own, beside the eighteen keys above.
+    static constexpr const char* groupFolders = "Folders";
+    static constexpr const char* keyMainWindowGeometry = "MainWindow/Geometry";
+    static constexpr const char* keyMainWindowState = "MainWindow/State";
+    static constexpr const char* keyRecentFiles = "RecentFiles/Files";
+    static constexpr const char* keyBackupInterval = "Backup/Interval";
 
     const QString defaultCommandsFileKeyword {"$COMMANDS"};
     const QStringList defaultSyntaxEditorFont {"Courier New", "10"};

@@ -106,11 +106,18 @@ void TestApplication::startUpOrder()
             order << "shown too early";
     });
 
+    ModalWatcher watcher;
+    const bool named = !opened.trimmed().isEmpty();
+    if (named)
+        watcher.answerMessageBox(QMessageBox::Ok);
     QVERIFY(startUp(window, arguments));
     QCOMPARE(order, (QStringList {"apply", "check", "open:" + opened}));
     QVERIFY(window.isVisible());
     QCOMPARE(window.windowTitle(), QString("Quarn"));
-    // A file that cannot be opened leaves no project window behind.
+    // A file that cannot be opened is named in a warning and leaves no project window behind.
+    QCOMPARE(watcher.seen().size(), named ? 1 : 0);
+    if (named)
+        QVERIFY(watcher.seen().first().text.contains("'" + opened + "'"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(window.findChild<QMdiArea*>("centralWidget")->subWindowList().isEmpty());
     window.close();
@@ -118,24 +125,24 @@ void TestApplication::startUpOrder()
 
 void TestApplication::mainWindowAnswersApplicationOpen()
 {
-    // The desktop hands a double-clicked command file to the running program this way.
     QTemporaryDir dir;
-    const QString file = writeFixture(dir, "desktop model.imp", "DATA: a.dat;\nNIMPS: 5;\n");
+    const QString model = writeFixture(dir, "model.imp", "DATA: a;\n");
     MainWindow window;
-    QFileOpenEvent event(file);
-    QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
     auto* area = window.findChild<QMdiArea*>("centralWidget");
-    QCOMPARE(area->subWindowList().size(), 1);
-    auto* workspace = qobject_cast<Workspace*>(area->subWindowList().first()->widget());
-    QVERIFY(workspace);
-    QCOMPARE(workspace->windowTitle(), file);
-    QCOMPARE(workspace->findChild<WSyntaxEditor*>()->toPlainText(),
-        QString("DATA: a.dat;\nNIMPS: 5;\n"));
-
-    // A blank path opens nothing more.
+    // A blank path from the desktop must not leave anything behind.
     QFileOpenEvent blank(QString("   "));
     QCoreApplication::sendEvent(QCoreApplication::instance(), &blank);
+    QVERIFY(area->subWindowList().isEmpty());
+
+    QFileOpenEvent open(model);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &open);
     QCOMPARE(area->subWindowList().size(), 1);
+    QCOMPARE(area->subWindowList().first()->widget()->windowTitle(), model);
+    // The same file again brings its window forward rather than a second copy.
+    QFileOpenEvent again(model);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &again);
+    QCOMPARE(area->subWindowList().size(), 1);
+    window.close();
 }
 
 void TestApplication::missingToolReportedBeforeShow()

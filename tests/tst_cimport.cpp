@@ -56,6 +56,8 @@ private slots:
     void importUsesSavedText();
     void checkHeaderAnswered_data();
     void checkHeaderAnswered();
+    void namesOfTheFileAtHand_data();
+    void namesOfTheFileAtHand();
     void checkHeaderWithoutHeader();
     void checkHeaderWithoutFile_data();
     void checkHeaderWithoutFile();
@@ -118,8 +120,18 @@ void TestCImport::importData_data()
     QTest::newRow("spaces with header")
         << QByteArray("a b c\n1 2 3\n4   5 6\n") << " " << true << QStringList {"a", "b", "c"}
         << Rows {{"1.00", "2.00", "3.00"}, {"4.00", "5.00", "6.00"}};
+    // A header holding the data separator is cut where the data is, whatever the names setting.
     QTest::newRow("comma header, space between names")
-        << QByteArray("a,b,c\n1,2,3\n") << " " << true << QStringList {"a,b,c", "Var1", "Var2"}
+        << QByteArray("a,b,c\n1,2,3\n") << " " << true << QStringList {"a", "b", "c"}
+        << Rows {{"1.00", "2.00", "3.00"}};
+    QTest::newRow("semicolon header with blanks")
+        << QByteArray(" id ; age ;sex \n1;2;3\n") << " " << true << QStringList {"id", "age", "sex"}
+        << Rows {{"1.00", "2.00", "3.00"}};
+    QTest::newRow("header shorter than the rows")
+        << QByteArray("id,age\n1,2,3\n") << " " << true << QStringList {"id", "age", "Var2"}
+        << Rows {{"1.00", "2.00", "3.00"}};
+    QTest::newRow("comma header with a range")
+        << QByteArray("id,x1-x2\n1,2,3\n") << " " << true << QStringList {"id", "x1", "x2"}
         << Rows {{"1.00", "2.00", "3.00"}};
     QTest::newRow("comma header, comma between names")
         << QByteArray("a,b,c\n1,2,3\n") << "," << true << QStringList {"a", "b", "c"}
@@ -131,7 +143,7 @@ void TestCImport::importData_data()
         << QByteArray("a b\n\n1 2\n   \n3 4\n\n") << " " << true << QStringList {"a", "b"}
         << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}};
     QTest::newRow("CR LF line ends") << QByteArray("a;b\r\n1;2\r\n") << " " << true
-                                     << QStringList {"a;b", "Var1"} << Rows {{"1.00", "2.00"}};
+                                     << QStringList {"a", "b"} << Rows {{"1.00", "2.00"}};
     QTest::newRow("empty file") << QByteArray() << " " << true << QStringList() << Rows();
     QTest::newRow("header only") << QByteArray("a b c\n") << " " << true << QStringList() << Rows();
     QTest::newRow("one column") << QByteArray("y\n1\n2\n") << " " << true << QStringList {"y"}
@@ -253,45 +265,111 @@ void TestCImport::importUsesSavedText()
 
 void TestCImport::checkHeaderAnswered_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("answer");
-    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("inTheWay"); // what already has the copy's name: "", "file", "folder"
+    QTest::addColumn<QString>("copyName");
+    QTest::addColumn<QByteArray>("copyBytes"); // null: no copy may be made
 
-    QTest::newRow("yes") << QByteArray("a b\n1 2\n3 4\n") << int(QMessageBox::Yes)
-                         << QByteArray("1 2\n3 4\n");
+    QTest::newRow("yes") << "data.dat" << QByteArray("a b\n1 2\n3 4\n") << int(QMessageBox::Yes)
+                         << ""
+                         << "data-noheader.dat" << QByteArray("1 2\n3 4\n");
     QTest::newRow("yes, CR LF kept")
-        << QByteArray("a,b\r\n1,2\r\n") << int(QMessageBox::Yes) << QByteArray("1,2\r\n");
-    QTest::newRow("yes, no line feed at the end")
-        << QByteArray("a\n1") << int(QMessageBox::Yes) << QByteArray("1");
-    QTest::newRow("no") << QByteArray("a b\n1 2\n") << int(QMessageBox::No)
-                        << QByteArray("a b\n1 2\n");
+        << "data.csv" << QByteArray("a,b\r\n1,2\r\n") << int(QMessageBox::Yes) << ""
+        << "data-noheader.csv" << QByteArray("1,2\r\n");
+    QTest::newRow("yes, no line feed at the end, dots in the name")
+        << "survey.2020.txt" << QByteArray("a\n1") << int(QMessageBox::Yes) << ""
+        << "survey.2020-noheader.txt" << QByteArray("1");
+    QTest::newRow("yes, no suffix")
+        << "data" << QByteArray("a b\n1 2\n") << int(QMessageBox::Yes) << ""
+        << "data-noheader" << QByteArray("1 2\n");
+    QTest::newRow("yes, an earlier copy replaced")
+        << "data.dat" << QByteArray("a b\n1 2\n") << int(QMessageBox::Yes) << "file"
+        << "data-noheader.dat" << QByteArray("1 2\n");
+    QTest::newRow("yes, a folder in the way")
+        << "data.dat" << QByteArray("a b\n1 2\n") << int(QMessageBox::Yes) << "folder"
+        << "data-noheader.dat" << QByteArray();
+    QTest::newRow("no") << "data.dat" << QByteArray("a b\n1 2\n") << int(QMessageBox::No) << ""
+                        << "data-noheader.dat" << QByteArray();
 }
 
+// The user's own file keeps every byte; the project gets a copy without the header line.
 void TestCImport::checkHeaderAnswered()
 {
+    QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(int, answer);
-    QFETCH(QByteArray, after);
+    QFETCH(QString, inTheWay);
+    QFETCH(QString, copyName);
+    QFETCH(QByteArray, copyBytes);
 
-    const QString path = writeFixture(*dir, "data.dat", bytes);
+    const QString path = writeFixture(*dir, name, bytes);
+    const QString copy = dir->filePath(copyName);
+    if (inTheWay == "file")
+        writeFixture(*dir, copyName, "an earlier copy\n");
+    else if (inTheWay == "folder")
+        QVERIFY(QDir(dir->path()).mkdir(copyName));
     open(path);
     cImport.read();
     QVERIFY(cImport.importData());
     const QStringList names = mImport.headers();
-    QSignalSpy cleaned(&cImport, &CImport::did_clean);
     watcher->answerMessageBox(QMessageBox::StandardButton(answer));
+    const bool written = !copyBytes.isNull();
+    if (answer == QMessageBox::Yes && !written)
+        watcher->answerMessageBox(QMessageBox::Ok); // the failed write's warning
 
-    const bool yes = answer == QMessageBox::Yes;
-    QCOMPARE(cImport.checkHeader(), yes);
-    const ModalWatcher::Seen box = watcher->seen().last();
+    QString dataFile = "untouched";
+    QCOMPARE(cImport.checkHeader(&dataFile), written);
+    const ModalWatcher::Seen box = watcher->seen().at(1);
     QCOMPARE(box.caption, QString("Import Data"));
     QCOMPARE(box.text,
-        QString("Data file contains header information.\nHeader will be remove from data "
-                "file.\nDo you want to Continue?"));
-    QCOMPARE(box.icon, QMessageBox::Warning);
+        QString("Data file contains header information.\nThe data without the header line will "
+                "be written to\n%1\nand the new project will use that file.\nDo you want to "
+                "Continue?")
+            .arg(copy));
+    QCOMPARE(box.icon, QMessageBox::Question);
     QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(readBytes(path), after);
-    QCOMPARE(cleaned.count(), yes ? 1 : 0);
+    QCOMPARE(box.defaultButton, QMessageBox::Yes);
+    QCOMPARE(readBytes(path), bytes);
+    QCOMPARE(dataFile, written ? copy : QString("untouched"));
+    if (written)
+        QCOMPARE(readBytes(copy), copyBytes);
+    else if (inTheWay.isEmpty())
+        QVERIFY(!QFileInfo::exists(copy));
+    // Nothing but the two files: no temporary file is left behind.
+    QCOMPARE(
+        QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
+        written || !inTheWay.isEmpty() ? 2 : 1);
+    QCOMPARE(mImport.headers(), names);
+}
+
+// Names come from the file at hand only, never from the one imported before it.
+void TestCImport::namesOfTheFileAtHand_data()
+{
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("no header after an earlier file")
+        << QByteArray("1 2\n3 4\n") << QStringList {"Var0", "Var1"};
+    QTest::newRow("a shorter header after an earlier file")
+        << QByteArray("x y\n1 2 3\n") << QStringList {"x", "y", "Var2"};
+    QTest::newRow("fewer columns after an earlier file")
+        << QByteArray("x\n1\n") << QStringList {"x"};
+}
+
+void TestCImport::namesOfTheFileAtHand()
+{
+    QFETCH(QByteArray, second);
+    QFETCH(QStringList, names);
+
+    open(writeFixture(*dir, "first.csv", "a,b,c,d\n1,2,3,4\n"));
+    cImport.read();
+    QVERIFY(cImport.importData());
+    QCOMPARE(mImport.headers(), (QStringList {"a", "b", "c", "d"}));
+    open(writeFixture(*dir, "second.dat", second));
+    cImport.read();
+    QVERIFY(cImport.importData());
     QCOMPARE(mImport.headers(), names);
 }
 

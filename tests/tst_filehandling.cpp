@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QDirIterator>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "filehandling.h"
 #include "fixtures.h"
@@ -76,9 +78,13 @@ private slots:
     void readAndSaveBack();
     void readFailure_data();
     void readFailure();
+    void readsPastTheMeasuredSize();
     void noFileSet_data();
     void noFileSet();
     void openDialogStartsOnDesktop();
+    void dialogStartFolder_data();
+    void dialogStartFolder();
+    void dialogRemembersFolderPerKind();
     void cancelledOpenDropsFile();
     void saveAsThenSave();
     void cancelledSaveAs();
@@ -238,21 +244,48 @@ void TestFileHandling::readAndSaveBack()
 
 void TestFileHandling::readFailure_data()
 {
-    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("folder") << true;
-    QTest::newRow("file vanished after setFile") << false;
+    QTest::newRow("folder") << "folder"
+                            << "It is a folder, not a file.";
+    QTest::newRow("file vanished after setFile") << "vanished"
+                                                 << "No such file or directory";
+    QTest::newRow("FIFO") << "fifo"
+                          << "It is not a regular file.";
+    QTest::newRow("endless device") << "device"
+                                    << "It is not a regular file.";
+    QTest::newRow("a gigabyte, default limit")
+        << "gigabyte"
+        << "It is 1.0 GB large; files of this kind larger than 512.0 MB are not opened.";
+    QTest::newRow("larger than the limit")
+        << "large"
+        << "It is 1.0 kB large; files of this kind larger than 1023 bytes are not opened.";
 }
 
+// Nothing blocks, runs without end or throws: the read fails and says why.
 void TestFileHandling::readFailure()
 {
-    QFETCH(bool, folder);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
 
-    const QString path = folder ? dir->path() : writeFixture(*dir, "gone.csv", "1,2\n");
+    QString path = dir->filePath(kind);
+    if (kind == "folder")
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == "vanished" || kind == "large")
+        writeFixture(*dir, kind, QByteArray(1024, '1'));
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "gigabyte")
+        QVERIFY(QFile(writeFixture(*dir, kind, "1")).resize(qint64(1) << 30)); // sparse
+    else
+        path = "/dev/zero";
     FileHandling fh;
+    if (kind != "gigabyte")
+        fh.sizeLimit = 1023;
     fh.setContent("old\nlines");
     QVERIFY(fh.setFile(path));
-    if (!folder)
+    if (kind == "vanished")
         QVERIFY(QFile::remove(path));
     QSignalSpy readSpy(&fh, &FileHandling::did_read);
     answerStrayBox();
@@ -260,9 +293,31 @@ void TestFileHandling::readFailure()
     bool ok = true;
     QCOMPARE(fh.read(&ok), QString());
     QVERIFY(!ok);
+    QCOMPARE(fh.errorString(), reason);
     QVERIFY(fh.contentLines.isEmpty());
     QCOMPARE(readSpy.count(), 0);
     QVERIFY(watcher->seen().isEmpty());
+
+    // A file within the limit reads, and the reason of the earlier failure is gone.
+    fh.sizeLimit = 1024;
+    QVERIFY(fh.setFile(writeFixture(*dir, "small", QByteArray(1024, '2'))));
+    QVERIFY(fh.read());
+    QCOMPARE(fh.errorString(), QString());
+}
+
+// Files under /proc say they are empty and still hold text; the limit counts what is read.
+void TestFileHandling::readsPastTheMeasuredSize()
+{
+    FileHandling fh;
+    QVERIFY(fh.setFile("/proc/self/status"));
+    QCOMPARE(QFileInfo(fh.fileName).size(), 0);
+    QVERIFY(fh.read());
+    QVERIFY(fh.contentLines.size() > 5);
+    QVERIFY(fh.contentLines.first().startsWith("Name:"));
+
+    fh.sizeLimit = 10;
+    QVERIFY(!fh.read());
+    QVERIFY(fh.errorString().contains("larger than 10 bytes"));
 }
 
 void TestFileHandling::noFileSet_data()
@@ -317,6 +372,119 @@ void TestFileHandling::openDialogStartsOnDesktop()
     QCOMPARE(watcher->seen().first().directory, desktop);
 }
 
+void TestFileHandling::dialogStartFolder_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("atHand"); // "", or the file already set
+    QTest::addColumn<QString>("remembered"); // "", "folder", "gone", "other kind"
+    QTest::addColumn<bool>("desktopExists");
+    QTest::addColumn<QString>("start"); // "desktop", "home", "folder", "dir"
+    QTest::addColumn<QString>("offered"); // the name the dialog fills in
+
+    QTest::newRow("open, nothing else") << false << ""
+                                        << "" << true << "desktop"
+                                        << "";
+    QTest::newRow("open, no desktop folder") << false << ""
+                                             << "" << false << "home"
+                                             << "";
+    QTest::newRow("save, no desktop folder") << true << ""
+                                             << "" << false << "home"
+                                             << "";
+    QTest::newRow("open, folder of an earlier run") << false << ""
+                                                    << "folder" << true << "folder"
+                                                    << "";
+    QTest::newRow("save, folder of an earlier run") << true << ""
+                                                    << "folder" << false << "folder"
+                                                    << "";
+    QTest::newRow("remembered folder removed since") << false << ""
+                                                     << "gone" << true << "desktop"
+                                                     << "";
+    QTest::newRow("folder of another kind of file") << false << ""
+                                                    << "other kind" << true << "desktop"
+                                                    << "";
+    QTest::newRow("open, file at hand") << false << "data.dat"
+                                        << "folder" << true << "dir"
+                                        << "";
+    QTest::newRow("save, file at hand") << true << "data.dat"
+                                        << "folder" << true << "dir"
+                                        << "data.dat";
+}
+
+// The dialogs start where the user works and never offer a folder's name as the file name.
+void TestFileHandling::dialogStartFolder()
+{
+    QFETCH(bool, save);
+    QFETCH(QString, atHand);
+    QFETCH(QString, remembered);
+    QFETCH(bool, desktopExists);
+    QFETCH(QString, start);
+    QFETCH(QString, offered);
+
+    const QString folder = dir->filePath("surveys");
+    QVERIFY(QDir().mkpath(folder));
+    QSettings settings;
+    settings.remove("Folders");
+    if (remembered == "folder")
+        settings.setValue("Folders/Data", folder);
+    else if (remembered == "gone")
+        settings.setValue("Folders/Data", dir->filePath("removed"));
+    else if (remembered == "other kind")
+        settings.setValue("Folders/Commands", folder);
+    if (!desktopExists)
+        QVERIFY(QDir(desktop).removeRecursively());
+    FileHandling fh;
+    if (!atHand.isEmpty())
+        QVERIFY(fh.setFile(writeFixture(*dir, atHand, "1\n")));
+    watcher->answerFileDialog(QString());
+
+    if (save)
+        QVERIFY(!fh.saveAs("x"));
+    else
+        QVERIFY(!fh.openDialog());
+    QVERIFY(QDir().mkpath(desktop));
+    const QString expected = start == "desktop" ? desktop
+        : start == "home"                       ? QDir::homePath()
+        : start == "folder"                     ? folder
+                                                : dir->path();
+    QCOMPARE(watcher->seen().size(), 1);
+    QCOMPARE(watcher->seen().first().directory, expected);
+    QCOMPARE(watcher->seen().first().fileName, offered);
+    settings.remove("Folders");
+}
+
+// The folder a file was chosen in is remembered for that kind of file, in the settings.
+void TestFileHandling::dialogRemembersFolderPerKind()
+{
+    QSettings().remove("Folders");
+    QVERIFY(QDir().mkpath(dir->filePath("data")));
+    QVERIFY(QDir().mkpath(dir->filePath("projects")));
+    FileHandling data;
+    watcher->answerFileDialog(writeFixture(*dir, "data/a.csv", "1\n"));
+    QVERIFY(data.openDialog());
+    FileHandling commands;
+    commands.folderKind = "Commands";
+    commands.defaultSuffix = "imp";
+    watcher->answerFileDialog(dir->filePath("projects/model"));
+    QVERIFY(commands.saveAs("DATA: ;\n"));
+    QCOMPARE(commands.fileName, dir->filePath("projects/model.imp"));
+    QCOMPARE(readBytes(commands.fileName), QByteArray("DATA: ;\n"));
+
+    QCOMPARE(QSettings().value("Folders/Data").toString(), dir->filePath("data"));
+    QCOMPARE(QSettings().value("Folders/Commands").toString(), dir->filePath("projects"));
+    FileHandling nextData;
+    FileHandling nextCommands;
+    nextCommands.folderKind = "Commands";
+    watcher->answerFileDialog(QString());
+    watcher->answerFileDialog(QString());
+    QVERIFY(!nextData.saveAs("x"));
+    QVERIFY(!nextCommands.openDialog());
+    QCOMPARE(watcher->seen().at(2).directory, dir->filePath("data"));
+    QCOMPARE(watcher->seen().at(3).directory, dir->filePath("projects"));
+    // A cancelled dialog changes nothing that is remembered.
+    QCOMPARE(QSettings().value("Folders/Data").toString(), dir->filePath("data"));
+    QSettings().remove("Folders");
+}
+
 void TestFileHandling::cancelledOpenDropsFile()
 {
     FileHandling fh;
@@ -352,7 +520,7 @@ void TestFileHandling::saveAsThenSave()
     QCOMPARE(readBytes(chosen), QByteArray("one\n"));
     QCOMPARE(watcher->seen().size(), 1);
     QCOMPARE(watcher->seen().first().caption, QString("Enter file name to save"));
-    QCOMPARE(watcher->seen().first().directory, desktop);
+    QCOMPARE(watcher->seen().first().directory, dir->path()); // the folder of the file at hand
 
     QVERIFY(fh.save("two"));
     QCOMPARE(readBytes(chosen), QByteArray("two"));

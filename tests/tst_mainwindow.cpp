@@ -1,10 +1,16 @@
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
@@ -15,6 +21,7 @@
 #include "mainwindow.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
+#include "recentfiles.h"
 #include "toplevels.h"
 #include "vimport.h"
 #include "workspace.h"
@@ -41,6 +48,18 @@ private slots:
     void quitNotStoppedByOtherScreens();
     void closeAllClosesSubWindows();
     void newProjectFromData();
+    void alreadyOpenFileActivatesItsWindow_data();
+    void alreadyOpenFileActivatesItsWindow();
+    void handOffBringsWindowToFront();
+    void geometryRestored_data();
+    void geometryRestored();
+    void firstStartFillsMostOfTheScreen();
+    void quitAndFullScreenKeys();
+    void recentFiles();
+    void recentFileVanished();
+    void drops_data();
+    void drops();
+    void dropOnEditorOpensTheFile();
 
 private:
     static QMdiArea* area(MainWindow& vWindow)
@@ -59,7 +78,9 @@ QStringList TestMainWindow::texts(const QList<QAction*>& vActions)
 {
     QStringList result;
     for (QAction* action : vActions)
-        result << (action->isSeparator() ? QString("-") : action->objectName());
+        result << (action->isSeparator() ? QString("-")
+                : action->menu()         ? action->menu()->objectName()
+                                         : action->objectName());
     return result;
 }
 
@@ -126,7 +147,6 @@ void TestMainWindow::menusAndToolBar()
 {
     MainWindow window;
     QCOMPARE(window.windowTitle(), QString("Quarn"));
-    QCOMPARE(window.size(), QSize(497, 619));
 
     QStringList menus;
     for (QAction* action : window.menuBar()->actions())
@@ -138,8 +158,9 @@ void TestMainWindow::menusAndToolBar()
         return texts(window.findChild<QMenu*>(vName)->actions());
     };
     QCOMPARE(menu("menuFile"),
-        (QStringList {"actionNew", "actionOpen", "-", "actionSave_All", "actionClose_All", "-",
-            "actionQuit"}));
+        (QStringList {"actionNew", "actionOpen", "menuRecentFiles", "-", "actionSave_All",
+            "actionClose_All", "-", "actionQuit"}));
+    QCOMPARE(window.findChild<QMenu*>("menuRecentFiles")->title(), QString("Open Recent"));
     QCOMPARE(menu("menuTools"), (QStringList {"actionImport", "-", "actionSettings"}));
     QCOMPARE(menu("menuWindows"),
         (QStringList {"actionFull_Screen", "actionMaximize", "actionMinimize", "-",
@@ -221,7 +242,10 @@ void TestMainWindow::helpWarnsWhenManualMissing()
     QCOMPARE(watcher.seen().size(), 1);
     const ModalWatcher::Seen box = watcher.seen().first();
     QCOMPARE(box.caption, QString("Quarn - test"));
-    QCOMPARE(box.text, QString("Help file 'QuarnUserManual.pdf' cannot be opened"));
+    // The full path, so the user knows where the manual was looked for.
+    QCOMPARE(box.text,
+        QString("Help file '%1/resources/QuarnUserManual.pdf' cannot be opened")
+            .arg(QCoreApplication::applicationDirPath()));
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.icon, QMessageBox::Warning);
 }
@@ -273,7 +297,7 @@ void TestMainWindow::newProjectFromData()
     watcher.answerFileDialog(data);
     screen->findChild<QToolButton*>("tb_Open")->click();
     screen->findChild<QLineEdit*>("leImportMissingValue")->setText("-99");
-    watcher.answerMessageBox(QMessageBox::Yes); // take the header line out of the file
+    watcher.answerMessageBox(QMessageBox::Yes); // the data without its header line, in a copy
     screen->findChild<QPushButton*>("pb_NewProject")->click();
 
     QVERIFY(!screen->isVisible());
@@ -281,16 +305,329 @@ void TestMainWindow::newProjectFromData()
     QCOMPARE(projects.size(), 1);
     const QStringList text
         = projects.first()->findChild<QTextEdit*>("te_SyntaxEditor")->toPlainText().split('\n');
-    QVERIFY2(text.contains("DATA: " + data + ";"), qPrintable(text.join("\n")));
+    const QString copy = dir.filePath("school data-noheader.dat");
+    QVERIFY2(text.contains("DATA: " + copy + ";"), qPrintable(text.join("\n")));
     QVERIFY(text.contains("VARIABLES: age score;"));
     QVERIFY(text.contains("MISSING: -99;"));
     QCOMPARE(projects.first()->windowTitle(), QString("*Workspace"));
-    QCOMPARE(readBytes(data), QByteArray("31 -99\n40 12\n"));
+    QCOMPARE(readBytes(data), QByteArray("age score\n31 -99\n40 12\n"));
+    QCOMPARE(readBytes(copy), QByteArray("31 -99\n40 12\n"));
 
     // The hidden screen comes back with its data, and does not stop the quit.
     import->trigger();
     QVERIFY(screen->isVisible());
     watcher.answerMessageBox(QMessageBox::Discard);
+    QVERIFY(window.close());
+}
+
+void TestMainWindow::alreadyOpenFileActivatesItsWindow_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("spelling"); // how the path is written: "same", "dotted", "link"
+
+    QTest::newRow("command line") << "open"
+                                  << "same";
+    QTest::newRow("path spelt another way") << "open"
+                                            << "dotted";
+    QTest::newRow("through a link") << "open"
+                                    << "link";
+    QTest::newRow("open dialog") << "dialog"
+                                 << "same";
+    QTest::newRow("second start") << "handOff"
+                                  << "link";
+}
+
+void TestMainWindow::alreadyOpenFileActivatesItsWindow()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, spelling);
+
+    QTemporaryDir dir;
+    const QString model = writeFixture(dir, "model.imp", "DATA: a;\n");
+    const QString other = writeFixture(dir, "other.imp", "DATA: b;\n");
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    QVERIFY(QFile::link(model, dir.filePath("link.imp")));
+    const QString path = spelling == "dotted" ? dir.filePath("sub/../model.imp")
+        : spelling == "link"                  ? dir.filePath("link.imp")
+                                              : model;
+    MainWindow window;
+    window.show();
+    emit window.do_open(model);
+    QMdiSubWindow* first = area(window)->activeSubWindow();
+    QVERIFY(first);
+    QTest::keyClicks(first->widget()->findChild<QTextEdit*>("te_SyntaxEditor"), "x");
+    first->showMinimized();
+    emit window.do_open(other);
+    QVERIFY(area(window)->activeSubWindow() != first);
+
+    ModalWatcher watcher;
+    QPointer<QMdiSubWindow> second = area(window)->activeSubWindow();
+    if (route == "dialog") {
+        watcher.answerFileDialog(path);
+        window.findChild<QAction*>("actionOpen")->trigger();
+    } else if (route == "own open") {
+        watcher.answerFileDialog(path);
+        second->widget()->findChild<QAction*>("actionOpen")->trigger();
+    } else if (route == "handOff") {
+        window.on_handOff(path);
+    } else {
+        emit window.do_open(path);
+    }
+    // The window that read the file again gives way once its open is done.
+    const int windows = route == "own open" ? 1 : 2;
+    QTRY_COMPARE(area(window)->subWindowList().size(), windows);
+    QCOMPARE(area(window)->activeSubWindow(), first);
+    QCOMPARE(second.isNull(), route == "own open");
+    QVERIFY(!first->isMinimized());
+    // The window keeps the user's unsaved edit: nothing was read over it.
+    QCOMPARE(first->widget()->windowTitle(), "*" + model);
+    watcher.answerMessageBox(QMessageBox::Discard);
+    QVERIFY(window.close());
+}
+
+void TestMainWindow::handOffBringsWindowToFront()
+{
+    QTemporaryDir dir;
+    const QString model = writeFixture(dir, "model.imp", "DATA: a;\n");
+    MainWindow window;
+    window.showMinimized();
+    QVERIFY(window.isMinimized());
+    window.on_handOff(QString()); // a second start without a file
+    QVERIFY(!window.isMinimized());
+    QVERIFY(window.isVisible());
+    QCOMPARE(area(window)->subWindowList().size(), 0);
+
+    window.showMinimized();
+    window.on_handOff(model);
+    QVERIFY(!window.isMinimized());
+    QCOMPARE(area(window)->subWindowList().size(), 1);
+    QCOMPARE(area(window)->activeSubWindow()->widget()->windowTitle(), model);
+}
+
+void TestMainWindow::geometryRestored_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("normal") << int(Qt::WindowNoState);
+    QTest::newRow("maximized") << int(Qt::WindowMaximized);
+    QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+}
+
+// What one main window leaves in the settings when it closes, the next one starts with.
+void TestMainWindow::geometryRestored()
+{
+    QFETCH(int, state);
+    const QRect normal(60, 70, 530, 410);
+    {
+        MainWindow first;
+        first.setGeometry(normal);
+        first.show();
+        first.setWindowState(Qt::WindowState(state));
+        QVERIFY(first.close());
+    }
+    MainWindow second;
+    QCOMPARE(int(second.windowState()), state);
+    second.show();
+    if (state == Qt::WindowNoState)
+        QCOMPARE(second.geometry(), normal);
+    else
+        QCOMPARE(second.normalGeometry(), normal); // where it goes back to
+    second.close();
+}
+
+void TestMainWindow::firstStartFillsMostOfTheScreen()
+{
+    QSettings().remove("MainWindow");
+    MainWindow window;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(window.size(), available.size() * 0.8);
+    QCOMPARE(window.geometry().center(), available.center());
+    QCOMPARE(window.windowState(), Qt::WindowNoState);
+}
+
+void TestMainWindow::quitAndFullScreenKeys()
+{
+    MainWindow window;
+    QAction* quit = window.findChild<QAction*>("actionQuit");
+    QCOMPARE(quit->shortcuts(),
+        (QList<QKeySequence> {QKeySequence("Ctrl+X, Ctrl+Q"), QKeySequence("Ctrl+Q")}));
+
+    // F11 goes into full screen and back to where the window was, maximized included.
+    QAction* fullScreen = window.findChild<QAction*>("actionFull_Screen");
+    window.showMaximized();
+    fullScreen->trigger();
+    QVERIFY(window.isFullScreen());
+    fullScreen->trigger();
+    QVERIFY(!window.isFullScreen());
+    QVERIFY(window.isMaximized());
+    window.showNormal();
+    fullScreen->trigger();
+    QVERIFY(window.isFullScreen());
+    fullScreen->trigger();
+    QCOMPARE(window.windowState(), Qt::WindowNoState);
+    window.close();
+}
+
+static QStringList recentMenuEntries(MainWindow& vWindow)
+{
+    QStringList entries;
+    for (QAction* action : vWindow.findChild<QMenu*>("menuRecentFiles")->actions())
+        if (!action->data().toString().isEmpty())
+            entries << action->data().toString();
+    return entries;
+}
+
+void TestMainWindow::recentFiles()
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 12; ++i)
+        files << writeFixture(dir, QString("model %1.imp").arg(i), "DATA: ;\n");
+    ModalWatcher watcher;
+    {
+        MainWindow window;
+        window.show();
+        window.recent()->clear();
+        for (const QString& file : files)
+            emit window.do_open(file);
+        emit window.do_open(files.at(5)); // opened again: back to the top, not twice
+        QCOMPARE(window.recent()->files().size(), RecentFiles::maximum);
+        QCOMPARE(window.recent()->files().mid(0, 3),
+            (QStringList {files.at(5), files.at(11), files.at(10)}));
+        QVERIFY(!window.recent()->files().contains(files.at(0)));
+
+        // Saving under a new name puts that name first.
+        Workspace* project = window.findChildren<Workspace*>().first();
+        project->findChild<QTextEdit*>("te_SyntaxEditor")->insertPlainText("# note\n");
+        const QString savedAs = dir.filePath("saved as.imp");
+        watcher.answerFileDialog(savedAs);
+        project->findChild<QAction*>("actionSaveAs")->trigger();
+        QCOMPARE(window.recent()->files().first(), savedAs);
+        QCOMPARE(recentMenuEntries(window).first(), savedAs);
+        QVERIFY(window.close());
+    }
+
+    // Kept for the next start; choosing an entry opens it.
+    MainWindow next;
+    next.show();
+    QCOMPARE(recentMenuEntries(next).size(), RecentFiles::maximum);
+    QCOMPARE(recentMenuEntries(next).at(1), files.at(5));
+    next.findChild<QMenu*>("menuRecentFiles")->actions().at(1)->trigger();
+    QCOMPARE(next.findChildren<Workspace*>().size(), 1);
+    QCOMPARE(next.findChildren<Workspace*>().first()->windowTitle(), files.at(5));
+
+    QAction* clearList = next.findChild<QAction*>("actionClearRecentFiles");
+    QVERIFY(clearList->isEnabled());
+    clearList->trigger();
+    QVERIFY(recentMenuEntries(next).isEmpty());
+    QVERIFY(next.recent()->files().isEmpty());
+    QVERIFY(!next.findChild<QAction*>("actionClearRecentFiles")->isEnabled());
+    QVERIFY(next.close());
+    QCOMPARE(watcher.pending(), 0);
+}
+
+void TestMainWindow::recentFileVanished()
+{
+    QTemporaryDir dir;
+    const QString kept = writeFixture(dir, "kept.imp", "DATA: ;\n");
+    const QString gone = writeFixture(dir, "gone.imp", "DATA: ;\n");
+    MainWindow window;
+    window.show();
+    window.recent()->clear();
+    window.recent()->add(kept);
+    window.recent()->add(gone);
+    QVERIFY(QFile::remove(gone));
+
+    ModalWatcher watcher;
+    watcher.answerMessageBox(QMessageBox::Ok);
+    window.findChild<QMenu*>("menuRecentFiles")->actions().at(0)->trigger();
+    QCOMPARE(watcher.seen().size(), 1);
+    QCOMPARE(watcher.seen().first().icon, QMessageBox::Warning);
+    QVERIFY2(watcher.seen().first().text.contains(gone), qPrintable(watcher.seen().first().text));
+    QCOMPARE(window.recent()->files(), QStringList {kept});
+    QCOMPARE(recentMenuEntries(window), QStringList {kept});
+    QVERIFY(window.findChildren<Workspace*>().isEmpty());
+    window.close();
+}
+
+void TestMainWindow::drops_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("projects");
+    QTest::addColumn<QString>("imported"); // the file the Import Data screen shows, if any
+
+    QTest::newRow("command file") << QStringList {"model.imp"} << 1 << "";
+    QTest::newRow("other text file") << QStringList {"notes.txt"} << 1 << "";
+    QTest::newRow("data file") << QStringList {"survey.csv"} << 0 << "survey.csv";
+    QTest::newRow("data files, the first one imported")
+        << QStringList {"a.dat", "model.imp", "b.data"} << 1 << "a.dat";
+    QTest::newRow("not text") << QStringList {"picture.png"} << 0 << "";
+    QTest::newRow("missing file") << QStringList {"absent.imp"} << 0 << "";
+}
+
+void TestMainWindow::drops()
+{
+    QFETCH(QStringList, names);
+    QFETCH(int, projects);
+    QFETCH(QString, imported);
+
+    QTemporaryDir dir;
+    QList<QUrl> urls;
+    for (const QString& name : names) {
+        const QByteArray bytes = name.endsWith(".png")
+            ? QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+            : name.endsWith(".imp") ? QByteArray("DATA: ;\n")
+                                    : QByteArray("1,2\n3,4\n");
+        const QString path
+            = name.startsWith("absent") ? dir.filePath(name) : writeFixture(dir, name, bytes);
+        urls << QUrl::fromLocalFile(path);
+    }
+    MainWindow window;
+    window.show();
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+
+    QCOMPARE(window.findChildren<Workspace*>().size(), projects);
+    auto* screen = window.findChild<VImport*>();
+    if (imported.isEmpty()) {
+        QVERIFY(!screen);
+    } else {
+        QVERIFY(screen && screen->isVisible());
+        QCOMPARE(screen->findChild<QLineEdit*>("le_FileName")->text(), dir.filePath(imported));
+        QVERIFY(!screen->findChild<QPlainTextEdit*>("te_FileContent")->toPlainText().isEmpty());
+    }
+    QVERIFY(window.close());
+}
+
+// A file dropped on a project's editor opens, rather than going into the text as its path.
+void TestMainWindow::dropOnEditorOpensTheFile()
+{
+    QTemporaryDir dir;
+    const QString open = writeFixture(dir, "open.imp", "DATA: ;\n");
+    const QString dropped = writeFixture(dir, "dropped.imp", "NIMPS: 5;\n");
+    MainWindow window;
+    window.show();
+    emit window.do_open(open);
+    auto* editor = window.findChild<Workspace*>()->findChild<QTextEdit*>("te_SyntaxEditor");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dropped)});
+    mime.setText(QUrl::fromLocalFile(dropped).toString()); // as file managers do
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &drop);
+
+    QCOMPARE(editor->toPlainText(), QString("DATA: ;\n"));
+    QStringList titles;
+    for (Workspace* project : window.findChildren<Workspace*>())
+        titles << project->windowTitle();
+    titles.sort();
+    QCOMPARE(titles, (QStringList {dropped, open}));
     QVERIFY(window.close());
 }
 

@@ -101,9 +101,13 @@ private slots:
     void idleFloodThenSecondStartHandsOver();
     void secondStartsHandOverAndExit();
     void startAfterKilledInstance();
+    void secondStartWithRelativePath();
+    void firstStartIsQuiet();
 
 private:
-    QProcess* startProgram(const QStringList& vArguments);
+    // With vDiagnostics the program writes its debug lines, which the hand-off tests follow.
+    QProcess* startProgram(const QStringList& vArguments, const QString& vFolder = QString(),
+        bool vDiagnostics = true);
     const QString name = "quarn-gui-test-server";
     QTemporaryDir dir;
     QList<QProcess*> programs;
@@ -378,15 +382,28 @@ void TestSingleInstance::idleFloodThenSecondStartHandsOver()
     QCOMPARE(running->state(), QProcess::Running);
 }
 
-QProcess* TestSingleInstance::startProgram(const QStringList& vArguments)
+QProcess* TestSingleInstance::startProgram(
+    const QStringList& vArguments, const QString& vFolder, bool vDiagnostics)
 {
     auto* program = new QProcess;
     programs << program;
+    program->setWorkingDirectory(vFolder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_LOGGING_RULES");
+    if (vDiagnostics)
+        environment.insert("QT_LOGGING_RULES", "quarn.debug=true");
+    program->setProcessEnvironment(environment);
     program->start(QUARN_GUI_PATH, vArguments);
     return program;
 }
 
-// The running instance's diagnostics so far: each file it opens leaves one " ~ did_read ~ ".
+// The files the running instance opened, newest first: it lists them under Open Recent.
+static QStringList opened()
+{
+    return QSettings().value("RecentFiles/Files").toStringList();
+}
+
+// The running instance's diagnostics so far.
 static QString logOf(QProcess* vProgram, QString* vLog)
 {
     *vLog += QString::fromUtf8(vProgram->readAllStandardError());
@@ -405,8 +422,7 @@ void TestSingleInstance::secondStartsHandOverAndExit()
     const QString fourth = writeFixture(dir, "fourth.imp", "DATA: ;\n");
     QProcess* running = startProgram({first});
     QString log;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFileInfo::exists(server) && logOf(running, &log).count(" ~ did_read ~ ") == 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(server) && opened() == QStringList {first}, 15000);
 
     // A second start with another file (a non-ASCII path) hands it over and ends at once.
     QElapsedTimer timer;
@@ -417,7 +433,7 @@ void TestSingleInstance::secondStartsHandOverAndExit()
     QCOMPARE(handing->exitCode(), 0);
     QVERIFY(timer.elapsed() < 10000);
     QVERIFY(handing->readAllStandardError().contains("Another Instance Running"));
-    QTRY_COMPARE_WITH_TIMEOUT(logOf(running, &log).count(" ~ did_read ~ "), 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(opened(), (QStringList {second, first}), 15000);
 
     // Without a file, or with blanks, a second start opens nothing.
     for (const QStringList& arguments : {QStringList(), QStringList {"   "}}) {
@@ -440,13 +456,15 @@ void TestSingleInstance::secondStartsHandOverAndExit()
     QProcess* b = startProgram({fourth});
     QVERIFY(a->waitForFinished(15000) && b->waitForFinished(15000));
     QCOMPARE(a->exitCode() + b->exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(logOf(running, &log).count(" ~ did_read ~ "), 4, 15000);
-    QTRY_COMPARE(logOf(running, &log).count("New Connection"), 6);
+    QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 4, 15000);
+    QVERIFY(opened().contains(third) && opened().contains(fourth));
     // One more start marks the end: the garbage, sent long before, has been handled by then.
-    QProcess* last = startProgram({writeFixture(dir, "fifth.imp", "DATA: ;\n")});
+    const QString fifth = writeFixture(dir, "fifth.imp", "DATA: ;\n");
+    QProcess* last = startProgram({fifth});
     QVERIFY(last->waitForFinished(15000));
-    QTRY_COMPARE_WITH_TIMEOUT(logOf(running, &log).count(" ~ did_read ~ "), 5, 15000);
-    QCOMPARE(log.count("New Connection"), 7);
+    QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 5, 15000);
+    QCOMPARE(opened().first(), fifth);
+    QTRY_COMPARE(logOf(running, &log).count("New Connection"), 7);
     QCOMPARE(running->state(), QProcess::Running);
 }
 
@@ -462,9 +480,45 @@ void TestSingleInstance::startAfterKilledInstance()
     const QString file = writeFixture(dir, "after.imp", "DATA: ;\n");
     QProcess* next = startProgram({file});
     QString log;
-    QTRY_VERIFY_WITH_TIMEOUT(logOf(next, &log).contains(" ~ did_read ~ "), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(opened().contains(file), 15000);
+    logOf(next, &log);
     QVERIFY(log.contains("start listening"));
     QCOMPARE(next->state(), QProcess::Running);
+}
+
+// The running instance works in another folder than the second start: a relative path only
+// reaches it resolved.
+void TestSingleInstance::secondStartWithRelativePath()
+{
+    const QString server = SingleInstance::serverPath("quarn-gui-application-server");
+    writeFixture(dir, "relative.imp", "DATA: ;\n");
+    QProcess* running = startProgram({}, "/");
+    QString log;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo::exists(server) && logOf(running, &log).contains("start listening"), 15000);
+    QCOMPARE(log.count(" ~ did_read ~ "), 0);
+
+    QProcess* handing = startProgram({"relative.imp"}, dir.path());
+    QVERIFY(handing->waitForFinished(15000));
+    QCOMPARE(handing->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(logOf(running, &log).count(" ~ did_read ~ "), 1, 15000);
+    QCOMPARE(running->state(), QProcess::Running);
+}
+
+// A first start, where no instance answers yet, writes none of its diagnostics to the terminal.
+void TestSingleInstance::firstStartIsQuiet()
+{
+    const QString server = SingleInstance::serverPath("quarn-gui-application-server");
+    QLocalServer::removeServer(server);
+    const QString file = writeFixture(dir, "quiet.imp", "DATA: ;\n");
+    QProcess* program = startProgram({file}, QString(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(server), 15000);
+    // The server is up, so the failed connection to an earlier instance is behind it.
+    program->terminate();
+    QVERIFY(program->waitForFinished(15000));
+    const QString log = QString::fromUtf8(program->readAllStandardError());
+    for (const char* line : {"Invalid name", "start listening", "Conecting", "did_"})
+        QVERIFY2(!log.contains(line), qPrintable(log));
 }
 
 QTEST_MAIN(TestSingleInstance)

@@ -1,5 +1,7 @@
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "csettings.h"
@@ -17,6 +19,8 @@ private slots:
     void cleanup();
     void contents();
     void modalOverTheMainWindow();
+    void closes_data();
+    void closes();
 };
 
 void TestVAbout::cleanup()
@@ -70,6 +74,30 @@ void TestVAbout::modalOverTheMainWindow()
     QCOMPARE(watcher.seen().size(), 1);
     QCOMPARE(watcher.seen().first().caption, QString("About"));
     main.close();
+}
+
+void TestVAbout::closes_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Close button") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestVAbout::closes()
+{
+    QFETCH(bool, escape);
+    VAbout about;
+    QPushButton* close
+        = about.findChild<QDialogButtonBox*>("bb_Close")->button(QDialogButtonBox::Close);
+    QVERIFY(close);
+    QTimer::singleShot(0, &about, [&] {
+        if (escape)
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+        else
+            close->click();
+    });
+    QCOMPARE(about.exec(), int(QDialog::Rejected));
+    QVERIFY(!about.isVisible());
 }
 
 QTEST_MAIN(TestVAbout)

@@ -350,8 +350,9 @@ void TestVImport::newProjectChecks_data()
     const QString importFailed
         = "Data file import was not successful.\nPlease ensure Data file Content is valid";
     const QString notValid = "Data file is not valid";
-    const QString header = "Data file contains header information.\nHeader will be remove "
-                           "from data file.\nDo you want to Continue?";
+    const QString header = "Data file contains header information.\nThe data without the header "
+                           "line will be written to\n%1\nand the new project will use that "
+                           "file.\nDo you want to Continue?";
     const int critical = QMessageBox::Critical;
 
     QTest::newRow("no file opened") << "none" << notDefined << critical;
@@ -365,7 +366,7 @@ void TestVImport::newProjectChecks_data()
     QTest::newRow("open dialog cancelled") << "cancelled" << notValid << critical;
     QTest::newRow("file deleted, then Refresh") << "deleted" << notValid << critical;
     QTest::newRow("file deleted, then Read") << "deleted read" << importFailed << critical;
-    QTest::newRow("header removal declined") << "header" << header << int(QMessageBox::Warning);
+    QTest::newRow("header copy declined") << "header" << header << int(QMessageBox::Question);
 }
 
 void TestVImport::newProjectChecks()
@@ -409,6 +410,8 @@ void TestVImport::newProjectChecks()
     screen->show();
     click("pb_NewProject");
 
+    if (scenario == "header")
+        message = message.arg(dir->filePath("data-noheader.dat"));
     QCOMPARE(boxTexts(before), QStringList {message});
     const ModalWatcher::Seen last = watcher->seen().last();
     QCOMPARE(last.caption, QString("Import Data"));
@@ -432,17 +435,17 @@ void TestVImport::newProjectEmits_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("missing");
     QTest::addColumn<QString>("headers");
-    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QByteArray>("copy"); // the data without the header line; null when none
 
-    QTest::newRow("header removed") << QByteArray("age score\n31 -99\n40 12\n") << " "
-                                    << "-99"
-                                    << "age score" << QByteArray("31 -99\n40 12\n");
+    QTest::newRow("header left out of a copy") << QByteArray("age score\n31 -99\n40 12\n") << " "
+                                               << "-99"
+                                               << "age score" << QByteArray("31 -99\n40 12\n");
     QTest::newRow("no header, comma between names") << QByteArray("1 2 3\n") << ","
                                                     << ""
-                                                    << "Var0,Var1,Var2" << QByteArray("1 2 3\n");
+                                                    << "Var0,Var1,Var2" << QByteArray();
     QTest::newRow("missing value as typed") << QByteArray("1\n") << " "
                                             << " -9 "
-                                            << "Var0" << QByteArray("1\n");
+                                            << "Var0" << QByteArray();
 }
 
 void TestVImport::newProjectEmits()
@@ -451,7 +454,7 @@ void TestVImport::newProjectEmits()
     QFETCH(QString, separator);
     QFETCH(QString, missing);
     QFETCH(QString, headers);
-    QFETCH(QByteArray, after);
+    QFETCH(QByteArray, copy);
 
     cSettings.setVariablesSeparator(separator);
     makeScreen();
@@ -459,17 +462,20 @@ void TestVImport::newProjectEmits()
     openFile(path);
     child<QLineEdit>("leImportMissingValue")->setText(missing);
     QSignalSpy newProject(screen.data(), &VImport::do_NewProject);
-    const bool header = bytes != after;
+    const bool header = !copy.isNull();
     if (header)
         watcher->answerMessageBox(QMessageBox::Yes);
     screen->show();
     click("pb_NewProject");
 
+    const QString copyPath = dir->filePath("data-noheader.dat");
     QCOMPARE(newProject.count(), 1);
-    QCOMPARE(newProject.first(), (QList<QVariant> {path, headers, missing}));
+    QCOMPARE(newProject.first(), (QList<QVariant> {header ? copyPath : path, headers, missing}));
     QVERIFY(!screen->isVisible());
-    QCOMPARE(readBytes(path), after);
-    QCOMPARE(child<QPlainTextEdit>("te_FileContent")->toPlainText(), QString::fromUtf8(after));
+    QCOMPARE(readBytes(path), bytes);
+    QCOMPARE(readBytes(copyPath), copy);
+    // The screen still shows the user's file as it is.
+    QCOMPARE(child<QPlainTextEdit>("te_FileContent")->toPlainText(), QString::fromUtf8(bytes));
     QCOMPARE(boxTexts(0).size(), header ? 1 : 0);
 }
 

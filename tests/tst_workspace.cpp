@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMdiArea>
@@ -12,6 +13,7 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <sys/stat.h>
 
 #include "csettings.h"
 #include "fixtures.h"
@@ -47,6 +49,12 @@ private slots:
     void importFillsCaseInsensitively_data();
     void importFillsCaseInsensitively();
     void editThenUndoIsNotModified();
+    void importedProjectUnsavedUntilSaved();
+    void saveAddsExtension_data();
+    void saveAddsExtension();
+    void applyLeavesSavedProjectsUnmodified();
+    void openRefusesWhatIsNoCommandFile_data();
+    void openRefusesWhatIsNoCommandFile();
     void closePrompt_data();
     void closePrompt();
     void cancelledOpenKeepsFileAndText();
@@ -65,6 +73,8 @@ private slots:
     void saveOutput();
     void panesSurviveMinimize();
     void closingEndsTheTool();
+
+    void editActionsOnlyWhenTheyCanAct();
 
     void mainWindowQuitStopsAtCancel();
     void mainWindowOpensFilesInProjectWindows();
@@ -252,14 +262,161 @@ void TestWorkspace::editThenUndoIsNotModified()
     QCOMPARE(opened->windowTitle(), commandFile);
     QVERIFY(!action(opened, "actionSave")->isEnabled());
 
-    auto* imported = new Workspace;
+    // A new project's untouched default text is nothing of the user's.
+    auto* fresh = new Workspace;
+    fresh->on_new();
+    QTest::keyClicks(editor(fresh), "x");
+    fresh->on_undo();
+    QCOMPARE(fresh->windowTitle(), QString("Workspace"));
+    ModalWatcher watcher;
+    QVERIFY(fresh->close()); // nothing to ask
+    QCOMPARE(watcher.seen().size(), 0);
+}
+
+// A project made from data holds the user's names and choices: it counts as modified, edits
+// and undos or not, until it is first saved.
+void TestWorkspace::importedProjectUnsavedUntilSaved()
+{
+    QPointer<Workspace> imported = new Workspace;
     imported->on_import("a.dat", "x", "-9");
     QTest::keyClicks(editor(imported), "x");
     imported->on_undo();
-    QCOMPARE(imported->windowTitle(), QString("Workspace"));
+    QCOMPARE(imported->windowTitle(), QString("*Workspace"));
+    QVERIFY(action(imported, "actionSave")->isEnabled());
     ModalWatcher watcher;
-    QVERIFY(imported->close()); // nothing to ask
+    watcher.answerMessageBox(QMessageBox::Cancel);
+    QVERIFY(!imported->close());
+    QCOMPARE(watcher.seen().size(), 1);
+
+    const QString target = dir.filePath("imported.imp");
+    watcher.answerFileDialog(target);
+    QVERIFY(imported->on_save());
+    QCOMPARE(imported->windowTitle(), target);
+    QVERIFY(readBytes(target).contains("DATA: a.dat;"));
+    QTest::keyClicks(editor(imported), "x");
+    QCOMPARE(imported->windowTitle(), "*" + target);
+    imported->on_undo();
+    QCOMPARE(imported->windowTitle(), target);
+    QVERIFY(imported->close());
+    QCOMPARE(watcher.seen().size(), 2); // the save dialog, no further prompt
+}
+
+void TestWorkspace::saveAddsExtension_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("no extension") << "project"
+                                  << "project.imp";
+    QTest::newRow("command file extension") << "project.imp"
+                                            << "project.imp";
+    QTest::newRow("another extension kept") << "project.txt"
+                                            << "project.txt";
+    QTest::newRow("dot in a folder name") << "v1.2/project"
+                                          << "v1.2/project.imp";
+}
+
+void TestWorkspace::saveAddsExtension()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+
+    QVERIFY(QDir(dir.path()).mkpath("v1.2"));
+    auto* window = new Workspace;
+    window->on_new();
+    QTest::keyClicks(editor(window), "x");
+    ModalWatcher watcher;
+    watcher.answerFileDialog(dir.filePath(typed));
+    QVERIFY(window->on_save());
+    QCOMPARE(window->windowTitle(), dir.filePath(saved));
+    QVERIFY(readBytes(dir.filePath(saved)).startsWith("x"));
+    if (typed != saved)
+        QVERIFY(!QFileInfo::exists(dir.filePath(typed)));
+    QFile::remove(dir.filePath(saved));
+}
+
+// A saved project stays saved through Settings > Apply: re-highlighting with other keywords, an
+// other comment marker and other fonts reports a text change, which is no edit.
+void TestWorkspace::applyLeavesSavedProjectsUnmodified()
+{
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    window->show();
+    QTest::keyClicks(editor(window), "NIMPS: 9; ");
+    QVERIFY(window->on_save());
+    Workspace* untouched = openWorkspace(writeFixture(dir, "other.imp", "# note\nDATA: b;\n"));
+    QVERIFY(untouched);
+    untouched->show();
+    QSignalSpy changed(editor(window), &QTextEdit::textChanged);
+
+    cSettings.setSyntaxKeywords({"NIMPS", "SEED"});
+    cSettings.setSyntaxComment("//");
+    cSettings.setSyntaxEditorFont("DejaVu Sans", 15);
+    cSettings.setSyntaxEditorOutLogFont("DejaVu Sans", 13);
+    cSettings.setApplicationFont("DejaVu Serif", 11);
+    applySettings();
+
+    QVERIFY(changed.count() > 0); // the apply did reach the editor
+    QCOMPARE(window->windowTitle(), commandFile);
+    QVERIFY(!action(window, "actionSave")->isEnabled());
+    QCOMPARE(untouched->windowTitle(), dir.filePath("other.imp"));
+    ModalWatcher watcher;
+    QVERIFY(window->close());
+    QVERIFY(untouched->close());
     QCOMPARE(watcher.seen().size(), 0);
+}
+
+void TestWorkspace::openRefusesWhatIsNoCommandFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing") << "missing"
+                             << "Cannot open '%1': there is no such file.";
+    QTest::newRow("folder") << "folder"
+                            << "Cannot open '%1':\nIt is a folder, not a file.";
+    QTest::newRow("FIFO") << "fifo"
+                          << "Cannot open '%1':\nIt is not a regular file.";
+    QTest::newRow("endless device") << "device"
+                                    << "Cannot open '%1':\nIt is not a regular file.";
+    QTest::newRow("larger than 64 MB")
+        << "large"
+        << "Cannot open '%1':\nIt is 64.1 MB large; files of this kind larger than 64.0 MB are "
+           "not opened.";
+}
+
+// Nothing blocks, freezes or takes the program down: each is refused with a warning naming it.
+void TestWorkspace::openRefusesWhatIsNoCommandFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+
+    QString path = dir.filePath(kind);
+    if (kind == "folder") {
+        QVERIFY(QDir(dir.path()).mkpath(kind));
+    } else if (kind == "fifo") {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (kind == "device") {
+        path = "/dev/zero";
+    } else if (kind == "large") {
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(qint64(64) * 1024 * 1024 + 100 * 1024)); // sparse: costs no disk
+    }
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    ModalWatcher watcher;
+    watcher.answerMessageBox(QMessageBox::Ok);
+    QVERIFY(!window->on_open(path));
+    QCOMPARE(watcher.seen().size(), 1);
+    QCOMPARE(watcher.seen().first().text, reason.arg(path));
+    QCOMPARE(watcher.seen().first().icon, QMessageBox::Warning);
+    // The window still shows and names what it showed before.
+    QCOMPARE(window->windowTitle(), commandFile);
+    QCOMPARE(editor(window)->toPlainText(), QString("DATA: a.dat;\nNIMPS: 5;\n"));
+    if (kind != "device")
+        QFile::remove(path);
+    QDir(path).removeRecursively();
 }
 
 void TestWorkspace::closePrompt_data()
@@ -598,6 +755,32 @@ void TestWorkspace::closingEndsTheTool()
     QVERIFY(!QFile::exists(spool));
 }
 
+void TestWorkspace::editActionsOnlyWhenTheyCanAct()
+{
+    Workspace window;
+    window.on_new();
+    auto enabled = [&window] {
+        QString states;
+        for (const char* name : {"actionUndo", "actionRedo", "actionCut", "actionCopy"})
+            states += action(&window, name)->isEnabled() ? "1" : "0";
+        return states;
+    };
+    QCOMPARE(enabled(), QString("0000")); // fresh text: no history, no selection
+    editor(&window)->insertPlainText("x");
+    QCOMPARE(enabled(), QString("1000"));
+    editor(&window)->undo();
+    QCOMPARE(enabled(), QString("0100"));
+    editor(&window)->selectAll();
+    QCOMPARE(enabled(), QString("0111"));
+    QTextCursor cursor = editor(&window)->textCursor();
+    cursor.clearSelection();
+    editor(&window)->setTextCursor(cursor);
+    QCOMPARE(enabled(), QString("0100"));
+    QVERIFY(window.on_open(writeFixture(dir, "fresh.imp", "DATA: ;\n")));
+    QCOMPARE(enabled(), QString("0000")); // a loaded file starts without history
+    window.close();
+}
+
 void TestWorkspace::mainWindowQuitStopsAtCancel()
 {
     MainWindow main;
@@ -629,8 +812,14 @@ void TestWorkspace::mainWindowOpensFilesInProjectWindows()
 {
     MainWindow main;
     auto* area = main.findChild<QMdiArea*>("centralWidget");
-    emit main.do_open("   ");
-    emit main.do_open(dir.filePath("missing.imp"));
+    {
+        ModalWatcher watcher;
+        emit main.do_open("   ");
+        watcher.answerMessageBox(QMessageBox::Ok);
+        emit main.do_open(dir.filePath("missing.imp"));
+        QCOMPARE(watcher.seen().size(), 1);
+        QVERIFY(watcher.seen().first().text.contains(dir.filePath("missing.imp")));
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(area->subWindowList().size(), 0);
     emit main.do_open(commandFile);

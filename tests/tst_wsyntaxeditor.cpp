@@ -27,6 +27,8 @@ private slots:
     void applyReachesEveryEditor();
     void selectionColoursIgnoreTheme();
     void applyKeepsPlaceInLongFile();
+    void toggleCommentKey();
+    void currentLineHighlightFollowsZoom();
 };
 
 void TestWSyntaxEditor::init()
@@ -137,6 +139,63 @@ void TestWSyntaxEditor::applyKeepsPlaceInLongFile()
     // Whatever the recolouring posted (relayout, scroll-bar ranges) runs before the check.
     QCoreApplication::processEvents();
     QCOMPARE(editor.cursorForPosition(QPoint(5, 5)).blockNumber(), topLine);
+}
+
+void TestWSyntaxEditor::toggleCommentKey()
+{
+    cSettings.setSyntaxComment("//");
+    emit cSettings.do_apply();
+    WSyntaxEditor editor(nullptr);
+    editor.setPlainText("DATA: a.dat;\nNIMPS: 5;\nSEED: 1;");
+    QTextCursor cursor(editor.document());
+    cursor.setPosition(3);
+    cursor.setPosition(16, QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+
+    QTest::keyClick(&editor, Qt::Key_Slash, Qt::ControlModifier);
+    QCOMPARE(editor.toPlainText(), QString("// DATA: a.dat;\n// NIMPS: 5;\nSEED: 1;"));
+    QCOMPARE(editor.textCursor().selectedText(), QString("// DATA: a.dat;\u2029// NIMPS: 5;"));
+    QTest::keyClick(&editor, Qt::Key_Slash, Qt::ControlModifier);
+    QCOMPARE(editor.toPlainText(), QString("DATA: a.dat;\nNIMPS: 5;\nSEED: 1;"));
+    editor.undo();
+    QCOMPARE(editor.toPlainText(), QString("// DATA: a.dat;\n// NIMPS: 5;\nSEED: 1;"));
+}
+
+void TestWSyntaxEditor::currentLineHighlightFollowsZoom()
+{
+    WSyntaxEditor editor(nullptr);
+    editor.setLineWrapMode(QTextEdit::NoWrap);
+    editor.resize(400, 300);
+    editor.setPlainText("DATA: a.dat;\nNIMPS: 5;\nSEED: 1;\nBURN: 2;");
+    editor.setTextCursor(QTextCursor(editor.document()->findBlockByNumber(2)));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+
+    // Right of the text, where only the line's background shows: the cursor's line is tinted
+    // over its whole height, the others are not.
+    const auto tintedRows = [&editor](int vLine) {
+        const QImage shown = editor.viewport()->grab().toImage();
+        const QColor plain = shown.pixelColor(shown.width() - 5, shown.height() - 2);
+        const QRect line
+            = editor.cursorRect(QTextCursor(editor.document()->findBlockByNumber(vLine)));
+        int tinted = 0;
+        for (int y = line.top(); y <= line.bottom(); ++y)
+            tinted += shown.pixelColor(shown.width() - 5, y) != plain;
+        return QPair<int, int>(tinted, line.height());
+    };
+    for (int zoom : {0, 4}) {
+        editor.zoomIn(zoom);
+        const QPair<int, int> current = tintedRows(2);
+        QCOMPARE(current.first, current.second);
+        QCOMPARE(tintedRows(1).first, 0);
+        QCOMPARE(tintedRows(3).first, 0);
+    }
+    editor.moveCursor(QTextCursor::Up);
+    QCOMPARE(tintedRows(2).first, 0);
+    QVERIFY(tintedRows(1).first > 0);
 }
 
 QTEST_MAIN(TestWSyntaxEditor)

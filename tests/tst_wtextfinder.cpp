@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,6 +26,20 @@ struct FinderWindow
 
     QLineEdit* field(const char* vName) const { return bar->findChild<QLineEdit*>(vName); }
     QToolButton* button(const char* vName) const { return bar->findChild<QToolButton*>(vName); }
+    QString status() const { return bar->findChild<QLabel*>("lblFindStatus")->text(); }
+
+    // The search field as drawn is mostly red, not just tinted at an edge.
+    bool fieldIsRed() const
+    {
+        const QImage shown = field("leFind")->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor colour = shown.pixelColor(x, y);
+                red += colour.red() > colour.green() + 50 && colour.red() > colour.blue() + 50;
+            }
+        return red > shown.width() * shown.height() / 2;
+    }
 
     void select(int vAnchor, int vPosition) const
     {
@@ -71,6 +86,9 @@ private slots:
     void inertWithoutEditor();
     void buttonIcons_data();
     void buttonIcons();
+    void statusFollowsSearch();
+    void replaceAll_data();
+    void replaceAll();
 };
 
 void TestWTextFinder::cleanup()
@@ -316,6 +334,101 @@ void TestWTextFinder::buttonIcons()
     const QIcon shown = bar.findChild<QToolButton*>(button)->icon();
     QVERIFY(!QIcon(icon).isNull());
     QCOMPARE(shown.pixmap(16).toImage(), QIcon(icon).pixmap(16).toImage());
+}
+
+void TestWTextFinder::statusFollowsSearch()
+{
+    FinderWindow w("DATA data\nx Data; DATA");
+    w.window.show();
+    QLineEdit* find = w.field("leFind");
+    QCOMPARE(w.status(), QString());
+
+    QTest::keyClicks(find, "data");
+    QCOMPARE(w.status(), QString("1 of 4"));
+    QVERIFY(!w.fieldIsRed());
+    QStringList seen;
+    for (const char* name :
+        {"tbFindNext", "tbFindNext", "tbFindNext", "tbFindNext", "tbFindPrev"}) {
+        w.button(name)->click();
+        seen << w.status();
+    }
+    QCOMPARE(seen, (QStringList {"2 of 4", "3 of 4", "4 of 4", "4 of 4", "3 of 4"}));
+
+    QTest::keyClick(find, 'z');
+    QCOMPARE(w.status(), QString("Not found"));
+    QVERIFY(w.fieldIsRed());
+    QTest::keyClick(find, Qt::Key_Backspace);
+    QCOMPARE(w.status(), QString("1 of 4"));
+    QVERIFY(!w.fieldIsRed());
+
+    // The cursor moved away from every match, then the text changed under the bar.
+    w.select(5, 5);
+    QCOMPARE(w.status(), QString("4 matches"));
+    w.edit->textCursor().insertText("DATA ");
+    QCOMPARE(w.status(), QString("5 matches"));
+    w.edit->setPlainText("x");
+    QCOMPARE(w.status(), QString("Not found"));
+    w.edit->setPlainText("a data b");
+    QCOMPARE(w.status(), QString("1 match"));
+
+    // An empty search field says nothing and is not red.
+    find->clear();
+    QCOMPARE(w.status(), QString());
+    QVERIFY(!w.fieldIsRed());
+}
+
+void TestWTextFinder::replaceAll_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("every match, in any case") << "DATA: a;\n# data\nData DATA"
+                                              << "data"
+                                              << "X"
+                                              << "X: a;\n# X\nX X"
+                                              << "4 replaced";
+    QTest::newRow("replacement holding the search") << "DATA DATA"
+                                                    << "DATA"
+                                                    << "XDATA"
+                                                    << "XDATA XDATA"
+                                                    << "2 replaced";
+    QTest::newRow("empty replacement deletes") << "a DATA b DATA"
+                                               << "DATA"
+                                               << ""
+                                               << "a  b "
+                                               << "2 replaced";
+    QTest::newRow("nothing matches") << "DATA"
+                                     << "zz"
+                                     << "X"
+                                     << "DATA"
+                                     << "Not found";
+}
+
+void TestWTextFinder::replaceAll()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, search);
+    QFETCH(QString, replacement);
+    QFETCH(QString, result);
+    QFETCH(QString, status);
+
+    FinderWindow w(text);
+    w.window.show();
+    QToolButton* replaceAll = w.button("tb_ReplaceAll");
+    QVERIFY(replaceAll);
+    QCOMPARE(replaceAll->text(), QString("Replace All"));
+    QTest::keyClicks(w.field("leFind"), search);
+    w.field("leReplace")->setText(replacement);
+    replaceAll->click();
+    QCOMPARE(w.edit->toPlainText(), result);
+    QCOMPARE(w.status(), status);
+    QCOMPARE(w.fieldIsRed(), status == "Not found");
+    // One Undo takes every replacement back.
+    w.edit->undo();
+    QCOMPARE(w.edit->toPlainText(), text);
 }
 
 QTEST_MAIN(TestWTextFinder)

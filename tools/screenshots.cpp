@@ -1,12 +1,16 @@
 // Takes the user manual's pictures of the real windows. Run it through tools/take-screenshots,
 // which gives it a virtual display and a settings folder of its own.
-// Usage: quarn-screenshots <output folder> <stand-in tool>
+// Usage: quarn-screenshots <output folder> <stand-in tool> <home folder>
+// The example project goes into <home folder>/projects/school-survey (removed afterwards), so the
+// pictures show a path like the user's own rather than a temporary or build folder.
 
 #include "application.h"
 #include "csettings.h"
+#include "drestorebackups.h"
 #include "mainwindow.h"
 #include "msettings.h"
 #include "processobjects.h"
+#include "recentfiles.h"
 #include "vabout.h"
 #include "workspace.h"
 
@@ -16,6 +20,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -46,7 +51,7 @@ void save(QWidget* vWidget, const QString& vName)
         std::printf("%s\n", qPrintable(path));
 }
 
-QString writeCommandFile(const QTemporaryDir& vDir)
+QString writeCommandFile(const QDir& vDir)
 {
     const QString path = vDir.filePath("school-survey.imp");
     QFile file(path);
@@ -97,13 +102,13 @@ int main(int argc, char* argv[])
     QObject::connect(&modals, &QTimer::timeout, &app, &answerModals);
     modals.start(50);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() < 3) {
-        std::fprintf(stderr, "usage: quarn-screenshots <output folder> <stand-in tool>\n");
+    if (args.size() < 4) {
+        std::fprintf(
+            stderr, "usage: quarn-screenshots <output folder> <stand-in tool> <home folder>\n");
         return 2;
     }
     outputFolder = args.at(1);
     QDir().mkpath(outputFolder);
-    MSettings().setCommandLineToolName(args.at(2));
     MSettings().setCommandLineToolParams({"--quiet", "--out",
         "Quarn stand-in: reading the command file\n"
         "  20 imputations of 6 variables in 2 levels\n"
@@ -112,9 +117,28 @@ int main(int argc, char* argv[])
         "--err", "note: ses has 4 categories with fewer than 5 cases", "$COMMANDS"});
     emit cSettings.do_apply();
 
-    // A short, plausible path, since the project window shows it in its title.
-    QTemporaryDir dir(QDir::tempPath() + "/survey-XXXXXX");
+    // A plausible path, since the project window shows it in its title.
+    QDir dir(args.at(3) + "/projects/school-survey");
+    if (dir.exists()) {
+        std::fprintf(stderr, "%s exists already; it is left alone\n", qPrintable(dir.path()));
+        return 1;
+    }
+    dir.mkpath(".");
+    struct Removal
+    {
+        QDir& dir;
+        ~Removal() { dir.removeRecursively(); }
+    } removal {dir};
     const QString commandFile = writeCommandFile(dir);
+    // The tool's path shows in the Output pane and on the Settings screen.
+    const QString tool = dir.filePath("tools/quarn");
+    dir.mkpath("tools");
+    if (!QFile::copy(args.at(2), tool)) {
+        std::fprintf(stderr, "cannot copy the stand-in to %s\n", qPrintable(tool));
+        return 1;
+    }
+    MSettings().setCommandLineToolName(tool);
+    emit cSettings.do_apply();
 
     MainWindow window;
     window.resize(1000, 720);
@@ -166,5 +190,21 @@ int main(int argc, char* argv[])
     about.show();
     save(&about, "about.png");
     about.close();
+
+    // The Open Recent menu, with the files this session opened and saved.
+    window.recent()->add(dir.filePath("school-survey-wave2.imp"));
+    window.recent()->add(commandFile);
+    auto* recent = window.findChild<QMenu*>("menuRecentFiles");
+    recent->popup(window.mapToGlobal(QPoint(40, 40)));
+    save(recent, "recent.png");
+    recent->close();
+
+    // What the next start offers after a crash.
+    const QDateTime now = QDateTime::currentDateTime();
+    DRestoreBackups restore({{QString(), commandFile, now.addSecs(-95), QString()},
+        {QString(), QString(), now.addSecs(-40), QString()}});
+    restore.show();
+    save(&restore, "restore.png");
+    restore.close();
     return 0;
 }

@@ -5,11 +5,16 @@ quarn_say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
 quarn_install_missing() {
     local wanted=(cmake make g++ qtbase5-dev qtbase5-dev-tools fonts-dejavu-core
-                  desktop-file-utils libxml2-utils clang libclang-rt-14-dev ${QUARN_PACKAGES:-})
+                  desktop-file-utils libxml2-utils xvfb xauth xdotool clang libclang-rt-14-dev
+                  ${QUARN_PACKAGES:-})
     local missing=()
     local pkg
+    # One query for all of them: a start should not wait on a dozen package look-ups.
+    local installed
+    installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null |
+                    awk '/ install ok installed$/ {print $1}' || true)
     for pkg in "${wanted[@]}"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+        if ! grep -qx "$pkg" <<<"$installed"; then
             missing+=("$pkg")
         fi
     done
@@ -33,20 +38,30 @@ quarn_install_missing() {
             apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# quarn_build [folder [cmake options...]]: configures and builds into build/ (or the folder
-# given), passing on the options and any in QUARN_CMAKE_ARGS (CI sets -DQUARN_WERROR=ON there).
+# Builds the named targets, or everything when none is named, into build/ (or QUARN_BUILD_DIR).
+# Configures only when that folder has never been configured for this source tree, or when
+# QUARN_CMAKE_ARGS names options to pass on (CI sets -DQUARN_WERROR=ON there); after that the
+# build itself re-runs CMake whenever a CMakeLists.txt changed.
 quarn_build() {
     local root
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-    local dir="$root/${1:-build}"
-    shift || true
-    local extra=()
-    read -r -a extra <<< "${QUARN_CMAKE_ARGS:-}"
-    quarn_say "Configuring with CMake into $dir"
-    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" "$@" >/dev/null ||
-        return 1
-    quarn_say "Building"
-    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)"
+    local dir="$root/${QUARN_BUILD_DIR:-build}"
+    local cache="$dir/CMakeCache.txt"
+    local options=()
+    read -r -a options <<<"${QUARN_CMAKE_ARGS:-}"
+    if [ ! -f "$cache" ] || ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$cache" ||
+        [ ${#options[@]} -gt 0 ]; then
+        quarn_say "Configuring with CMake into $dir"
+        cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null ||
+            return 1
+    fi
+    local targets=()
+    local target
+    for target in "$@"; do
+        targets+=(--target "$target")
+    done
+    quarn_say "Building${1:+ $*}"
+    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)" "${targets[@]}"
 }
 
 # What the sanitizers need at run time (also while the build runs its own tools).

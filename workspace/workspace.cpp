@@ -2,6 +2,7 @@
 #include "ui_workspace.h"
 
 #include "csettings.h"
+#include "logging.h"
 #include "outputfeed.h"
 #include "processobjects.h"
 #include "runstatus.h"
@@ -14,6 +15,13 @@
 
 int Workspace::workspaceCount = 0;
 
+namespace {
+
+// Far beyond any command file written by hand or by this program, small enough to edit.
+constexpr qint64 commandFileLimit = qint64(64) * 1024 * 1024;
+
+} // namespace
+
 Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspace)
 {
     ++workspaceCount;
@@ -24,6 +32,7 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
     connect(ui->actionZoomOut, &QAction::triggered, ui->te_SyntaxEditor,
         [this] { ui->te_SyntaxEditor->zoomOut(); });
     connectPanes();
+    connectEditActions();
 
     ui->menubar->setNativeMenuBar(false);
     ui->actionOutput->setChecked(false);
@@ -37,6 +46,9 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
 
     fileHandling.openCaption = tr("Select Syntax File to Open");
     fileHandling.filePatterns = "*.imp";
+    fileHandling.defaultSuffix = "imp";
+    fileHandling.folderKind = "Commands";
+    fileHandling.sizeLimit = commandFileLimit;
     connect(&fileHandling, &FileHandling::did_open, this, &Workspace::did_open);
     connect(&fileHandling, &FileHandling::did_read, this, &Workspace::did_read);
     connect(&fileHandling, &FileHandling::did_save, this, &Workspace::did_save);
@@ -99,6 +111,18 @@ void Workspace::connectRunner()
     connect(&runningTime, &QTimer::timeout, this, &Workspace::showRunningTime);
 }
 
+void Workspace::connectEditActions()
+{
+    // Undo, Redo, Cut and Copy are offered only when they would do something.
+    for (QAction* action : {ui->actionUndo, ui->actionRedo, ui->actionCut, ui->actionCopy})
+        action->setEnabled(false);
+    QTextEdit* editor = ui->te_SyntaxEditor;
+    connect(editor, &QTextEdit::undoAvailable, ui->actionUndo, &QAction::setEnabled);
+    connect(editor, &QTextEdit::redoAvailable, ui->actionRedo, &QAction::setEnabled);
+    connect(editor, &QTextEdit::copyAvailable, ui->actionCut, &QAction::setEnabled);
+    connect(editor, &QTextEdit::copyAvailable, ui->actionCopy, &QAction::setEnabled);
+}
+
 bool Workspace::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Close) {
@@ -120,6 +144,24 @@ void Workspace::setModifiedState(bool vModified)
     setWindowTitle(vModified ? "*" + name : name);
     ui->actionSaveAs->setEnabled(!path.isEmpty());
     ui->actionSave->setEnabled(vModified);
+    emit did_changeModified(vModified);
+}
+
+QString Workspace::editorText() const
+{
+    return ui->te_SyntaxEditor->toPlainText();
+}
+
+void Workspace::restore(QString vFileName, QString vText)
+{
+    fileHandling.clear();
+    fileHandling.fileName = vFileName;
+    // Saving writes to the original path even when the file has gone since.
+    fileHandling.valid = !vFileName.isEmpty();
+    setEditorText(vText);
+    unsavedOrigin = true;
+    setModifiedState(true);
+    show();
 }
 
 void Workspace::setEditorText(QString vText)
@@ -134,8 +176,8 @@ void Workspace::documentWasModified()
     // Re-highlighting also reports a text change; only the document's own flag means an edit.
     const bool documentModified = ui->te_SyntaxEditor->document()->isModified();
     if (documentModified)
-        qDebug() << "Modified" << fileHandling.fileName;
-    setModifiedState(documentModified);
+        qCDebug(lcQuarn) << "Modified" << fileHandling.fileName;
+    setModifiedState(documentModified || unsavedOrigin);
 }
 
 bool Workspace::saveCancelled(bool vAllowDiscard)
@@ -159,8 +201,13 @@ bool Workspace::saveDocument(bool vSaveAs)
     const bool saved = vSaveAs || fileHandling.fileName.trimmed().isEmpty()
         ? fileHandling.saveAs(text)
         : fileHandling.save(text);
-    if (saved)
+    if (saved) {
+        unsavedOrigin = false;
+        // The saved text is the document's clean state: a later re-highlight (which also
+        // reports a text change) must not take an edit made before the save for a new one.
+        ui->te_SyntaxEditor->document()->setModified(false);
         setModifiedState(false);
+    }
     return saved;
 }
 
@@ -182,13 +229,20 @@ bool Workspace::on_open(QString vImpFile)
         fileHandling.open(&ok);
     else
         ok = fileHandling.setFile(path);
-    if (ok)
-        fileHandling.read(&ok);
+    if (!ok && !path.isEmpty())
+        QMessageBox::warning(
+            this, tr("Open"), tr("Cannot open '%1': there is no such file.").arg(path));
+    if (ok && !fileHandling.read()) {
+        ok = false;
+        QMessageBox::warning(this, tr("Open"),
+            tr("Cannot open '%1':\n%2").arg(fileHandling.fileName, fileHandling.errorString()));
+    }
     if (!ok) {
         fileHandling.fileName = previousName;
         fileHandling.valid = previousValid;
         return false;
     }
+    unsavedOrigin = false;
     setEditorText(fileHandling.content());
     setModifiedState(false);
     show();
@@ -229,6 +283,7 @@ void Workspace::fillCommand(QString& vText, QString vCommand, QString vValue)
 void Workspace::newProject(QString vDataFileName, QString vDataHeaders, QString vMissingValue)
 {
     fileHandling.clear();
+    unsavedOrigin = false;
     dataFileName = vDataFileName;
     dataHeaders = vDataHeaders;
     QString text = defaultCommandSet();
@@ -250,6 +305,7 @@ void Workspace::on_new()
 void Workspace::on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue)
 {
     newProject(vDataFileName, vDataHeaders, vMissingValue);
+    unsavedOrigin = true;
     setModifiedState(true);
 }
 
@@ -403,7 +459,7 @@ void Workspace::on_actionStop_triggered()
 
 void Workspace::processStarted()
 {
-    qDebug() << "Started";
+    qCDebug(lcQuarn) << "Started";
     ui->actionRun->setEnabled(false);
     ui->actionStop->setEnabled(true);
     ui->lblRunStatus->setPalette(QPalette());
@@ -435,7 +491,7 @@ void Workspace::processEnded(RunOutcome vOutcome)
     ui->lblRunStatus->setPalette(palette);
     if (vOutcome.kind == RunOutcome::FailedToStart)
         logFeed->appendLine(status);
-    qDebug().nospace() << "Finished(" << vOutcome.exitCode << ")";
+    qCDebug(lcQuarn).nospace() << "Finished(" << vOutcome.exitCode << ")";
 }
 
 // ---- the output panes
@@ -474,5 +530,6 @@ void Workspace::on_tb_Save_Out_clicked()
 {
     // The whole output, also what the pane no longer shows or has not shown yet.
     FileHandling output;
+    output.folderKind = "Output";
     output.saveBytesAs(outFeed->spooled());
 }

@@ -24,10 +24,18 @@ public:
 
     static int workspaceCount;
 
+    // What the crash backups and the recent-file list read.
+    QString fileName() const { return fileHandling.fileName; }
+    QString editorText() const;
+    bool isModified() const { return modified; }
+    // Shows work restored from a crash backup: unsaved until saved, whatever the undo stack says.
+    void restore(QString vFileName, QString vText);
+
 signals:
     void did_open();
     void did_read();
     void did_save();
+    void did_changeModified(bool vModified);
 
 public slots:
     void on_new();
@@ -85,6 +93,7 @@ private:
     void newProject(QString vDataFileName, QString vDataHeaders, QString vMissingValue);
     void cleanOutputBeforeRun();
     void connectPanes();
+    void connectEditActions();
     void connectRunner();
 
     Ui::Workspace* ui;
@@ -94,6 +103,9 @@ private:
     Runner* runner = &processHandling;
     FileHandling fileHandling;
     bool modified = false;
+    // The text is the user's work until first saved, whatever the undo history says: it
+    // came from imported data or from a crash backup, not from the file.
+    bool unsavedOrigin = false;
     bool checkingRun = false; // what the runner reports now is a check's message
     OutputFeed* outFeed = nullptr;
     OutputFeed* logFeed = nullptr;

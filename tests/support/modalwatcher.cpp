@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 ModalWatcher::ModalWatcher()
 {
@@ -43,8 +44,10 @@ void ModalWatcher::poll()
     const Answer answer = answers.dequeue();
 
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        QAbstractButton* defaultButton = box->defaultButton();
         seenModals.append({"QMessageBox", box->windowTitle(), box->text(), box->standardButtons(),
-            box->icon(), QString()});
+            box->icon(), QString(),
+            defaultButton ? box->standardButton(defaultButton) : QMessageBox::NoButton, QString()});
         QAbstractButton* button = box->button(answer.button);
         if (button)
             button->click();
@@ -53,8 +56,10 @@ void ModalWatcher::poll()
         return;
     }
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
         seenModals.append({"QFileDialog", dialog->windowTitle(), QString(), QMessageBox::NoButton,
-            QMessageBox::NoIcon, dialog->directory().absolutePath()});
+            QMessageBox::NoIcon, dialog->directory().absolutePath(), QMessageBox::NoButton,
+            nameEdit ? nameEdit->text() : QString()});
         if (answer.path.isEmpty()) {
             dialog->reject();
         } else {
@@ -67,7 +72,7 @@ void ModalWatcher::poll()
         return;
     }
     seenModals.append({modal->metaObject()->className(), modal->windowTitle(), QString(),
-        QMessageBox::NoButton, QMessageBox::NoIcon, QString()});
+        QMessageBox::NoButton, QMessageBox::NoIcon, QString(), QMessageBox::NoButton, QString()});
     modal->close();
 }
 
@@ -77,7 +82,7 @@ void ModalWatcher::rejectUnexpected(QWidget* vModal)
     const auto* box = qobject_cast<QMessageBox*>(vModal);
     seenModals.append({"unexpected", vModal->windowTitle(), box ? box->text() : QString(),
         box ? box->standardButtons() : QMessageBox::NoButton,
-        box ? box->icon() : QMessageBox::NoIcon, QString()});
+        box ? box->icon() : QMessageBox::NoIcon, QString(), QMessageBox::NoButton, QString()});
     if (auto* dialog = qobject_cast<QDialog*>(vModal))
         dialog->reject();
     else

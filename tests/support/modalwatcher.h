@@ -23,6 +23,8 @@ public:
         QMessageBox::StandardButtons buttons;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString directory; // where a file dialog started
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        QString fileName; // the name a file dialog offered at its start
     };
 
     ModalWatcher();
