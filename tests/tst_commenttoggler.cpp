@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextDocument>
 
