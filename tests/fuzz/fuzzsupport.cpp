@@ -49,9 +49,10 @@ void fuzzInit(int* vArgc, char*** vArgv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     static QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    static Application app(*vArgc, *vArgv);
+    // Never destroyed: at exit it would outlive the thread storage its windows still need.
+    auto* app = new Application(*vArgc, *vArgv);
     QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    app.installEventFilter(new ModalAnswerer(&app));
+    app->installEventFilter(new ModalAnswerer(app));
 }
 
 void fuzzSetDialogAnswer(const QString& vPath)
