@@ -102,8 +102,16 @@ QString BackupKeeper::backupOf(const Workspace* vWorkspace) const
     return found == kept.constEnd() ? QString() : found->path;
 }
 
+void BackupKeeper::keepForNextStart()
+{
+    backUpAll();
+    keeping = true;
+}
+
 void BackupKeeper::forget(const Workspace* vWorkspace)
 {
+    if (keeping)
+        return;
     const auto found = kept.find(vWorkspace);
     if (found == kept.end())
         return;

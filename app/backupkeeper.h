@@ -39,6 +39,9 @@ public:
     // Writes a backup of every watched window that has unsaved changes.
     void backUpAll();
     bool backUp(Workspace* vWorkspace);
+    // Backs up all unsaved work and keeps it from now on, for the next start to offer: the
+    // program is ending where nobody can answer a save prompt.
+    void keepForNextStart();
     QString backupOf(const Workspace* vWorkspace) const;
 
 private:
@@ -49,6 +52,7 @@ private:
         QString path;
         uint written = 0; // hash of the text last written, so an idle window is not rewritten
     };
+    bool keeping = false;
     QList<Workspace*> watched;
     QHash<const Workspace*, Kept> kept;
     QTimer timer;

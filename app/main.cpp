@@ -1,5 +1,6 @@
 #include "application.h"
 #include "mainwindow.h"
+#include "quitsignals.h"
 #include "startup.h"
 
 int main(int argc, char* argv[])
@@ -9,6 +10,9 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     Application app(argc, argv);
     MainWindow window;
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::did_receive, &window,
+        [&window] { QuitSignals::endSession(&window); });
     if (!startUp(window, QCoreApplication::arguments()))
         return 0;
     return app.exec();

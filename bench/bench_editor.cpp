@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -177,7 +178,22 @@ void benchEditor(int vLines)
             });
     };
     const double plain = load(false);
-    report("open in the syntax editor", vLines, load(true), "open in a plain QTextEdit", plain);
+    // The fastest text widget Qt has: how far the editor is from the floor.
+    std::unique_ptr<QPlainTextEdit> fastest;
+    const double floor = best(
+        [&] {
+            fastest.reset(new QPlainTextEdit);
+            fastest->show();
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            fastest->setPlainText(text);
+            QCoreApplication::processEvents();
+        });
+    fastest.reset();
+    const double editor = load(true);
+    report("open in the syntax editor", vLines, editor, "open in a plain QTextEdit", plain);
+    report("open in the syntax editor", vLines, editor, "open in a QPlainTextEdit", floor);
     report("apply settings in an open editor", vLines, applyInEditor(text),
         "open in a plain QTextEdit", plain);
 }

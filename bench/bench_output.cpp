@@ -1,14 +1,19 @@
-// Streams a flood of tool output into a project window's Output pane and measures how long the
-// window's event loop is ever blocked, beside a plain read of the same output with no window.
+// Streams a flood of tool output, or one very long line, into a project window's Output pane and
+// measures how long the window's event loop is ever blocked, beside a plain read of the same
+// output with no window and, for the flood, beside plain QTextEdit and QPlainTextEdit panes that
+// take each chunk as it comes.
 
 #include "csettings.h"
 #include "msettings.h"
+#include "outputfeed.h"
 #include "processobjects.h"
 #include "workspace.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -71,24 +76,59 @@ Figures baseline(const QString& vTool, const QStringList& vArguments)
     return {timer.elapsed(), meter.longest, int(all.count('\n'))};
 }
 
-Figures intoWorkspace(int vLines)
+// Each chunk inserted at the end of a plain text widget as it arrives, with nothing in between.
+template <typename Pane> Figures intoPane(const QString& vTool, const QStringList& vArguments)
+{
+    Pane pane;
+    pane.show(); // laid out as the user would see it, like the project window
+    QProcess process;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, [&] {
+        QTextCursor cursor(pane.document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QString::fromUtf8(process.readAllStandardOutput()));
+    });
+    StallMeter meter;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(vTool, vArguments);
+    while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return {timer.elapsed(), meter.longest, pane.document()->blockCount() - 1};
+}
+
+Figures intoWorkspace()
 {
     Workspace window;
     QTemporaryDir dir;
     const QString commandFile = dir.filePath("flood.imp");
     QFile(commandFile).open(QIODevice::WriteOnly);
     window.on_open(commandFile);
-    auto* out = window.findChild<QTextEdit*>("te_Out");
-    auto* run = window.findChild<QAction*>("actionRun");
+    auto* status = window.findChild<QLabel*>("lblRunStatus");
+    auto* feed = window.findChild<OutputFeed*>("outputFeed");
 
     StallMeter meter;
     QElapsedTimer timer;
     timer.start();
-    run->trigger();
-    // Done when the tool has ended and every line is in the pane.
-    while (!run->isEnabled() || out->document()->blockCount() < vLines)
+    window.findChild<QAction*>("actionRun")->trigger();
+    // Done when the tool has ended and every line it wrote is in the pane's tail.
+    while (!status->text().startsWith("Finished") || feed->hasPending())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return {timer.elapsed(), meter.longest, out->document()->blockCount()};
+    const qint64 total = timer.elapsed();
+    const qint64 stall
+        = meter.longest; // before reading the saved output back, which is no step of the run
+    // Counted in blocks, so the count itself adds nothing to the peak memory.
+    QFile saved(feed->spoolPath());
+    saved.open(QIODevice::ReadOnly);
+    int lines = 0;
+    while (!saved.atEnd())
+        lines += int(saved.read(1 << 20).count('\n'));
+    return {total, stall, lines};
+}
+
+void row(const char* vName, const Figures& vFigures)
+{
+    std::printf(
+        "%-52s %10lld %11lld ms %10d\n", vName, vFigures.total, vFigures.stall, vFigures.lines);
 }
 
 } // namespace
@@ -96,22 +136,34 @@ Figures intoWorkspace(int vLines)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const int lines = argc > 1 ? std::atoi(argv[1]) : 500000;
+    // "bench_output [LINES]" floods; "bench_output --long-line BYTES" writes one line.
+    const bool longLine = argc > 2 && std::string(argv[1]) == "--long-line";
+    const long size = longLine ? std::atol(argv[2]) : argc > 1 ? std::atol(argv[1]) : 100000;
     const QString tool = QCoreApplication::applicationDirPath() + "/../bin/quarn-standin";
-    const QStringList arguments {"--quiet", "--flood", QString::number(lines), "$COMMANDS"};
+    const QStringList what = longLine ? QStringList {"--long-line", QString::number(size)}
+                                      : QStringList {"--flood", QString::number(size)};
     MSettings().setCommandLineToolName(tool);
-    MSettings().setCommandLineToolParams(arguments);
+    MSettings().setCommandLineToolParams(
+        QStringList {"--quiet"} + what + QStringList {"$COMMANDS"});
     emit cSettings.do_apply();
 
-    std::printf(
-        "Tool output flood: %d lines of about 60 bytes (%.1f MB)\n", lines, lines * 60.0 / 1e6);
-    const Figures plain = baseline(tool, {"--quiet", "--flood", QString::number(lines)});
-    const Figures shown = intoWorkspace(lines);
-    std::printf("%-44s %10s %14s %10s\n", "", "total ms", "longest stall", "lines");
-    std::printf("%-44s %10lld %11lld ms %10d\n", "baseline: read it all, no window", plain.total,
-        plain.stall, plain.lines);
-    std::printf("%-44s %10lld %11lld ms %10d\n", "project window: Output pane", shown.total,
-        shown.stall, shown.lines);
+    if (longLine)
+        std::printf("Tool output: one line of %ld bytes (%.1f MB)\n", size, size / 1e6);
+    else
+        std::printf(
+            "Tool output flood: %ld lines of about 60 bytes (%.1f MB)\n", size, size * 60.0 / 1e6);
+    std::printf("%-52s %10s %14s %10s\n", "", "total ms", "longest stall", "lines");
+    // "--window-only" last: the peak memory is the project window's own.
+    const bool windowOnly = std::string(argv[argc - 1]) == "--window-only";
+    if (!windowOnly)
+        row("baseline: read it all, no window", baseline(tool, QStringList {"--quiet"} + what));
+    if (!longLine && !windowOnly) {
+        row("baseline: QTextEdit, each chunk as it comes",
+            intoPane<QTextEdit>(tool, QStringList {"--quiet"} + what));
+        row("baseline: QPlainTextEdit, each chunk as it comes",
+            intoPane<QPlainTextEdit>(tool, QStringList {"--quiet"} + what));
+    }
+    row("project window: Output pane (lines saved)", intoWorkspace());
     std::printf("peak memory: %ld MiB\n", peakMemoryKiB() / 1024);
     return 0;
 }

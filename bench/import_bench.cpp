@@ -1,8 +1,10 @@
-// Measures the Import Data screen on a realistic data file beside a plain read-and-split loop.
+// Measures opening a data file in the Import Data screen beside two honest baselines on the same
+// file, in the same run: pandas read_csv, and a plain C++ loop that reads the file and converts
+// every field with std::from_chars. Each measurement runs in a process of its own, so that each
+// peak of memory is its own, and the three take turns, so that a busy machine hurts all alike.
 //
-//   import_bench [--rows N] [--columns N]   generates the file and runs both measurements
-//   import_bench --measure baseline|screen FILE   one measurement, in a process of its own, so
-//                                                 that each peak of memory is its own
+//   import_bench [--rows N,N,...] [--columns N] [--repeats N] [--pandas SCRIPT]
+//   import_bench --measure screen|loop FILE      one measurement; prints key=value lines
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,11 +19,16 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "csettings.h"
 #include "processobjects.h"
@@ -41,9 +48,18 @@ long statusKb(const char* vKey)
     return -1;
 }
 
+// User and system time of every thread of this process so far.
+double cpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 void report(const char* vKey, double vValue)
 {
-    std::printf("%s=%.1f\n", vKey, vValue);
+    std::printf("%s=%.2f\n", vKey, vValue);
     std::fflush(stdout);
 }
 
@@ -73,23 +89,42 @@ bool generate(const QString& vPath, int vRows, int vColumns)
     return true;
 }
 
-int measureBaseline(const QString& vPath)
+// The floor: read the bytes, convert every field after the header line to a double.
+int measureLoop(const QString& vPath)
 {
     const long startKb = statusKb("VmRSS:");
+    const double cpu = cpuMs();
     QElapsedTimer timer;
     timer.start();
-    QFile file(vPath);
-    if (!file.open(QIODevice::ReadOnly))
+    std::FILE* file = std::fopen(vPath.toLocal8Bit().constData(), "rb");
+    if (!file)
         return 1;
-    const QString text = QString::fromUtf8(file.readAll());
-    QList<QStringList> rows;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 1; i < lines.size(); ++i) // the first line holds the names
-        if (!lines.at(i).trimmed().isEmpty())
-            rows.append(lines.at(i).simplified().split(QLatin1Char(' ')));
-    report("read_split_ms", timer.elapsed());
-    report("rows", rows.size());
+    std::vector<char> bytes;
+    char buffer[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(file);
+    std::vector<double> values;
+    values.reserve(bytes.size() / 4);
+    const char* p = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
+    const char* end = bytes.data() + bytes.size();
+    p = p ? p + 1 : end;
+    while (p < end) {
+        while (p < end && (*p == ' ' || *p == '\n'))
+            ++p;
+        double value = 0;
+        const auto [next, error] = std::from_chars(p, end, value);
+        if (error != std::errc())
+            ++p;
+        else
+            values.push_back(value);
+        p = next > p ? next : p;
+    }
+    report("wall_ms", timer.elapsed());
+    report("cpu_ms", cpuMs() - cpu);
     report("peak_mb", (statusKb("VmHWM:") - startKb) / 1024.0);
+    report("values", double(values.size()));
     return 0;
 }
 
@@ -134,88 +169,162 @@ int measureScreen(int argc, char** argv, const QString& vPath)
     screen.resize(1200, 900);
     screen.show();
     app.processEvents();
-    const long startKb = statusKb("VmRSS:");
-
     auto* table = screen.findChild<QTableView*>(QStringLiteral("tv_DataFrame"));
     auto* text = screen.findChild<QPlainTextEdit*>(QStringLiteral("te_FileContent"));
     answerFileDialog(vPath);
+    // The longest the GUI thread went without serving a timer while the file was opened.
+    QElapsedTimer tick;
+    double stall = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&] {
+        stall = std::max(stall, tick.nsecsElapsed() / 1e6);
+        tick.restart();
+    });
+    const long startKb = statusKb("VmRSS:");
+    const double cpu = cpuMs();
     QElapsedTimer timer;
     timer.start();
+    tick.start();
+    heartbeat.start(5);
     screen.findChild<QToolButton*>(QStringLiteral("tb_Open"))->click();
     app.processEvents();
     screen.repaint();
-    report("open_to_table_ms", timer.elapsed());
+    report("wall_ms", timer.elapsed());
+    report("cpu_ms", cpuMs() - cpu);
+    report("peak_mb", (statusKb("VmHWM:") - startKb) / 1024.0);
+    heartbeat.stop();
+    report("stall_ms", stall);
+    report("resident_mb", (statusKb("VmRSS:") - startKb) / 1024.0);
     report("rows", table->model()->rowCount());
     report("text_blocks", text->blockCount());
-
-    report("scroll_page_ms", scrollCost(table, table->verticalScrollBar(), 200, false));
-    report("scroll_jump_ms", scrollCost(table, table->verticalScrollBar(), 200, true));
-    report("scroll_sideways_ms", scrollCost(table, table->horizontalScrollBar(), 50, false));
-
-    // The missing code is read at each cell, so a new code costs one repaint.
-    timer.restart();
-    screen.findChild<QLineEdit*>(QStringLiteral("leImportMissingValue"))->setText("0");
-    table->viewport()->repaint();
-    report("new_missing_code_ms", timer.elapsed());
-    report("peak_mb", (statusKb("VmHWM:") - startKb) / 1024.0);
-    report("resident_mb", (statusKb("VmRSS:") - startKb) / 1024.0);
+    report("scroll_page_ms", scrollCost(table, table->verticalScrollBar(), 100, false));
+    report("scroll_jump_ms", scrollCost(table, table->verticalScrollBar(), 100, true));
     return 0;
 }
 
-QMap<QString, QString> runMeasurement(const QString& vMode, const QString& vPath)
+using Figures = QMap<QString, double>;
+
+Figures runMeasurement(const QString& vProgram, const QStringList& vArguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--measure"), vMode, vPath, QStringLiteral("-platform"),
-            QStringLiteral("offscreen")});
+    process.start(vProgram, vArguments);
     process.waitForFinished(-1);
-    QMap<QString, QString> figures;
+    Figures figures;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
         const int equals = line.indexOf('=');
         if (equals > 0)
-            figures.insert(
-                QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
+            figures.insert(QString::fromUtf8(line.left(equals)), line.mid(equals + 1).toDouble());
     }
     return figures;
 }
 
-int drive(int vRows, int vColumns)
+struct Series
+{
+    QList<double> wall, cpu, peak, stall;
+    void add(const Figures& vFigures)
+    {
+        wall << vFigures.value(QStringLiteral("wall_ms"), -1);
+        cpu << vFigures.value(QStringLiteral("cpu_ms"), -1);
+        peak << vFigures.value(QStringLiteral("peak_mb"), -1);
+        stall << vFigures.value(QStringLiteral("stall_ms"), -1);
+    }
+};
+
+double minimum(QList<double> vValues)
+{
+    return vValues.isEmpty() ? -1 : *std::min_element(vValues.begin(), vValues.end());
+}
+
+double median(QList<double> vValues)
+{
+    if (vValues.isEmpty())
+        return -1;
+    std::sort(vValues.begin(), vValues.end());
+    const int n = vValues.size();
+    return n % 2 ? vValues.at(n / 2) : (vValues.at(n / 2 - 1) + vValues.at(n / 2)) / 2;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+void printRow(const char* vWhat, const Series& vSeries, double vFileMb, bool vStall)
+{
+    std::printf("  %-9s wall %8.0f %8.0f   cpu %8.0f %8.0f   peak %7.0f MB (%4.1fx file)", vWhat,
+        minimum(vSeries.wall), median(vSeries.wall), minimum(vSeries.cpu), median(vSeries.cpu),
+        median(vSeries.peak), median(vSeries.peak) / vFileMb);
+    if (vStall)
+        std::printf("   longest stall %4.0f ms", median(vSeries.stall));
+    std::printf("\n");
+}
+
+int drive(const QList<int>& vRows, int vColumns, int vRepeats, const QString& vPandas)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.dat"));
-    if (!dir.isValid() || !generate(path, vRows, vColumns))
+    if (!dir.isValid())
         return 1;
-    const double fileMb = QFile(path).size() / 1024.0 / 1024.0;
-    std::printf("Data file: %d rows x %d columns, header line, 2%% missing codes, %.1f MB\n\n",
-        vRows, vColumns, fileMb);
-    const QMap<QString, QString> baseline = runMeasurement(QStringLiteral("baseline"), path);
-    const QMap<QString, QString> screen = runMeasurement(QStringLiteral("screen"), path);
-    auto value = [](const QMap<QString, QString>& vFigures, const char* vKey) {
-        return vFigures.value(QString::fromLatin1(vKey), QStringLiteral("?")).toUtf8();
-    };
-    std::printf("%-44s %12s %12s\n", "figure", "screen", "baseline");
-    std::printf("%-44s %12s %12s\n", "open to table shown (ms) / read and split",
-        value(screen, "open_to_table_ms").constData(),
-        value(baseline, "read_split_ms").constData());
-    std::printf("%-44s %12s %12s\n", "rows in the table / rows split",
-        value(screen, "rows").constData(), value(baseline, "rows").constData());
-    std::printf("%-44s %12s %12s\n", "peak memory growth (MB)",
-        value(screen, "peak_mb").constData(), value(baseline, "peak_mb").constData());
-    std::printf(
-        "%-44s %12s\n", "memory growth once open (MB)", value(screen, "resident_mb").constData());
-    std::printf("%-44s %12s\n", "scroll one page down, repaint (ms)",
-        value(screen, "scroll_page_ms").constData());
-    std::printf("%-44s %12s\n", "jump to a random row, repaint (ms)",
-        value(screen, "scroll_jump_ms").constData());
-    std::printf("%-44s %12s\n", "scroll one page sideways, repaint (ms)",
-        value(screen, "scroll_sideways_ms").constData());
-    std::printf("%-44s %12s\n", "new missing code, repaint (ms)",
-        value(screen, "new_missing_code_ms").constData());
-    std::printf("\nfile size %.1f MB; peak memory growth %.1fx the file size (baseline %.1fx)\n",
-        fileMb, value(screen, "peak_mb").toDouble() / fileMb,
-        value(baseline, "peak_mb").toDouble() / fileMb);
+    const QString self = QCoreApplication::applicationFilePath();
+    // Debian's interpreter, where Debian's pandas is.
+    const QString python = qEnvironmentVariable("PYTHON", QStringLiteral("/usr/bin/python3"));
+    double ratio = -1;
+    std::printf("Open to table: the Import Data screen (text and table shown) beside pandas "
+                "read_csv and a plain C++ loop\n(read, std::from_chars every field); %d "
+                "repetitions taking turns; min and median in ms; peak memory growth median.\n",
+        vRepeats);
+    std::printf("load average before: %s\n", qPrintable(loadAverage()));
+    for (const int rows : vRows) {
+        const QString path = dir.filePath(QStringLiteral("bench%1.dat").arg(rows));
+        if (!generate(path, rows, vColumns))
+            return 1;
+        const double fileMb = QFile(path).size() / 1024.0 / 1024.0;
+        Series screen, pandas, loop;
+        for (int repeat = 0; repeat < vRepeats; ++repeat) {
+            // A different one goes first each round.
+            for (int turn = 0; turn < 3; ++turn) {
+                switch ((turn + repeat) % 3) {
+                case 0:
+                    screen.add(runMeasurement(self,
+                        {QStringLiteral("--measure"), QStringLiteral("screen"), path,
+                            QStringLiteral("-platform"), QStringLiteral("offscreen")}));
+                    break;
+                case 1:
+                    pandas.add(runMeasurement(python, {vPandas, path}));
+                    break;
+                default:
+                    loop.add(runMeasurement(
+                        self, {QStringLiteral("--measure"), QStringLiteral("loop"), path}));
+                }
+            }
+        }
+        std::printf("\n%d rows x %d columns, %.1f MB (load average now %s)\n", rows, vColumns,
+            fileMb, qPrintable(loadAverage()));
+        std::printf("  %-9s      %8s %8s        %8s %8s\n", "", "min", "median", "min", "median");
+        printRow("import", screen, fileMb, true);
+        printRow("pandas", pandas, fileMb, false);
+        printRow("C++ loop", loop, fileMb, false);
+        std::printf("  import/pandas wall %.2f, cpu %.2f; import/C++ loop wall %.2f, cpu %.2f "
+                    "(medians)\n",
+            median(screen.wall) / median(pandas.wall), median(screen.cpu) / median(pandas.cpu),
+            median(screen.wall) / median(loop.wall), median(screen.cpu) / median(loop.cpu));
+        if (rows == 100000 || ratio < 0)
+            ratio = median(screen.wall) / median(pandas.wall);
+        QFile::remove(path);
+    }
+    std::printf("import/pandas time ratio: %.2f\n", ratio);
     return 0;
+}
+
+QList<int> numbers(const QString& vList)
+{
+    QList<int> list;
+    for (const QString& part : vList.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        list << part.toInt();
+    return list;
 }
 
 } // namespace
@@ -229,18 +338,24 @@ int main(int argc, char** argv)
         return list;
     }();
     if (args.value(0) == QLatin1String("--measure")) {
-        if (args.value(1) == QLatin1String("baseline"))
-            return measureBaseline(args.value(2));
+        if (args.value(1) == QLatin1String("loop"))
+            return measureLoop(args.value(2));
         return measureScreen(argc, argv, args.value(2));
     }
-    int rows = 100000;
+    QList<int> rows {10000, 100000, 300000};
     int columns = 100;
+    int repeats = 5;
+    QString pandas;
     for (int i = 0; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--rows"))
-            rows = args.at(i + 1).toInt();
+            rows = numbers(args.at(i + 1));
         else if (args.at(i) == QLatin1String("--columns"))
             columns = args.at(i + 1).toInt();
+        else if (args.at(i) == QLatin1String("--repeats"))
+            repeats = qMax(1, args.at(i + 1).toInt());
+        else if (args.at(i) == QLatin1String("--pandas"))
+            pandas = args.at(i + 1);
     }
     QCoreApplication app(argc, argv);
-    return drive(rows, columns);
+    return drive(rows, columns, repeats, pandas);
 }

@@ -7,33 +7,15 @@
 #include "csettings.h"
 #include "mimport.h"
 #include "processobjects.h"
-#include "waitcursor.h"
-
-namespace {
-
-bool isBlank(const QString& vLine)
-{
-    for (const QChar c : vLine)
-        if (!c.isSpace())
-            return false;
-    return true;
-}
-
-bool hasSpace(QStringView vText)
-{
-    for (const QChar c : vText)
-        if (c.isSpace())
-            return true;
-    return false;
-}
-
-} // namespace
+#include "rowparser.h"
+#include "textfilereader.h"
 
 CImport::CImport(QObject* parent) : QObject(parent)
 {
     connect(&dataFile, &FileHandling::did_open, this, &CImport::did_open);
     connect(&dataFile, &FileHandling::did_read, this, &CImport::did_read);
     connect(&dataFile, &FileHandling::did_save, this, &CImport::did_save);
+    connect(&load, &DataLoad::did_progress, this, &CImport::did_progress);
 }
 
 QString CImport::open(bool* vOk)
@@ -46,10 +28,48 @@ QString CImport::open(bool* vOk)
 
 QString CImport::read(bool* vOk)
 {
-    const bool ok = dataFile.read();
+    QString text;
+    const bool ok = readText(&text);
     if (vOk)
         *vOk = ok;
-    return dataFile.content();
+    return ok ? text : dataFile.content();
+}
+
+bool CImport::readText(QString* vText, std::shared_ptr<DocumentFill>* vDocument)
+{
+    lastCancelled = false;
+    lastFailure.clear();
+    if (!dataFile.isValid(true))
+        return false;
+    TextFileReader reader(dataFile.fileName, vDocument != nullptr, vText != nullptr);
+    const DataLoad::Result result
+        = load.run(reader, tr("Reading %1").arg(QFileInfo(dataFile.fileName).fileName()));
+    if (result == DataLoad::Done) {
+        dataFile.takeLines(reader.lines);
+        if (vText)
+            *vText = std::move(reader.text);
+        if (vDocument)
+            *vDocument = std::move(reader.document);
+        return true;
+    }
+    lastCancelled = result == DataLoad::Cancelled;
+    lastFailure = reader.error();
+    if (reader.openFailed)
+        dataFile.contentLines.clear();
+    return false;
+}
+
+CImport::Snapshot CImport::snapshot() const
+{
+    return {dataFile.valid, dataFile.fileName, dataFile.contentLines, dataFile.separator};
+}
+
+void CImport::restore(const Snapshot& vSnapshot)
+{
+    dataFile.valid = vSnapshot.valid;
+    dataFile.fileName = vSnapshot.fileName;
+    dataFile.contentLines = vSnapshot.lines;
+    dataFile.separator = vSnapshot.separator;
 }
 
 bool CImport::save(const QString& vText)
@@ -62,47 +82,6 @@ bool CImport::save(const QString& vText)
 void CImport::importMissingValue(const QString& vImportMissingValue)
 {
     missingValue = vImportMissingValue;
-}
-
-// Splits one data line into fields and appends them as a row; answers the row's field count.
-// Works on the line in place: a copy of every line would double the time of a large import.
-int CImport::appendRow(DataRows& vRows, const QString& vLine, QChar vSeparator)
-{
-    const QChar* chars = vLine.constData();
-    const int size = vLine.size();
-    int count = 0;
-    if (vSeparator == QLatin1Char(' ')) {
-        // Simplified and split at spaces: the fields are the runs of other characters.
-        int i = 0;
-        while (i < size) {
-            while (i < size && chars[i].isSpace())
-                ++i;
-            const int start = i;
-            while (i < size && !chars[i].isSpace())
-                ++i;
-            if (i > start) {
-                vRows.addField(QStringView(chars + start, i - start));
-                ++count;
-            }
-        }
-    } else {
-        // Each field simplified on its own, which is the same as simplifying the line first
-        // unless the separator is itself white space, such as a tab: then it still separates.
-        int start = 0;
-        for (int i = 0; i <= size; ++i) {
-            if (i < size && chars[i] != vSeparator)
-                continue;
-            const QStringView field = QStringView(chars + start, i - start).trimmed();
-            if (hasSpace(field))
-                vRows.addField(field.toString().simplified());
-            else
-                vRows.addField(field);
-            ++count;
-            start = i + 1;
-        }
-    }
-    vRows.endRow();
-    return count;
 }
 
 // A header written like the data lines, "id,age,sex", is cut where the data is; any other is a
@@ -122,39 +101,26 @@ QStringList CImport::headerNames(const QString& vLine, QChar vSeparator)
 
 bool CImport::importData()
 {
+    const QChar before = dataFile.separator;
     const bool consistent = dataFile.checkSeparator();
     const QChar separator = dataFile.separator;
     bool header = false;
     const QString headerText = dataFile.headerLine(&header);
-    WaitCursor wait;
-
-    const QStringList lines = dataFile.lines();
-    qsizetype characters = 0;
-    qsizetype separators = 0;
-    for (const QString& line : lines) {
-        characters += line.size();
-        separators += line.count(separator);
+    lastCancelled = false;
+    lastFailure.clear();
+    RowParser parser(dataFile.contentLines, separator, header);
+    const DataLoad::Result result = load.run(parser, tr("Reading the table"));
+    if (result != DataLoad::Done) {
+        lastCancelled = result == DataLoad::Cancelled;
+        lastFailure = parser.error();
+        dataFile.separator = before;
+        return false;
     }
-    DataRows rows;
-    rows.reserve(characters, separators + lines.size(), lines.size());
-    int widest = 0;
-    for (const QString& line : lines) {
-        if (header) {
-            header = false;
-            continue;
-        }
-        if (isBlank(line))
-            continue;
-        widest = qMax(widest, appendRow(rows, line, separator));
-    }
-    rows.squeeze();
-
-    mImport.setRows(std::move(rows), widest);
+    mImport.setRows(std::move(parser.rows), parser.widest);
     // Names of an earlier file never carry over: what the header leaves unnamed gets its default.
     mImport.resetHeader();
     if (!headerText.isEmpty())
-        mImport.setHeaders(headerNames(lines.first(), separator));
-    wait.release();
+        mImport.setHeaders(headerNames(dataFile.contentLines.first(), separator));
     if (consistent)
         emit did_import(true);
     return consistent;

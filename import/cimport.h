@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QString>
 
-#include "filehandling.h"
+#include <memory>
 
-class DataRows;
+#include "dataload.h"
+#include "documentfill.h"
+#include "filehandling.h"
 
 // Reads a data file, checks it and hands its rows to the imported table.
 class CImport : public QObject
@@ -17,6 +19,9 @@ public:
 
     QString open(bool* vOk = nullptr);
     QString read(bool* vOk = nullptr);
+    // As read(), handing over the text it read (the file's lines joined) instead of joining,
+    // and with vDocument that text as a plain document for a text view. Either may be null.
+    bool readText(QString* vText, std::shared_ptr<DocumentFill>* vDocument = nullptr);
     bool save(const QString& vText);
     bool importData();
     // Before a new project; vDataFile receives the file the project's data command names.
@@ -29,12 +34,30 @@ public:
     // Names the data file without a dialog (a file dropped on the main window).
     bool setFile(const QString& vFileName) { return dataFile.setFile(vFileName); }
 
+    // What the last read or import ended with: cancelled by the user, or why it failed (an
+    // import that failed that way left the table as it was).
+    bool cancelled() const { return lastCancelled; }
+    QString failure() const { return lastFailure; }
+
+    // The data file as it stands, to put back when a load that replaces it is cancelled.
+    struct Snapshot
+    {
+        bool valid = false;
+        QString fileName;
+        QStringList lines;
+        QChar separator;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot& vSnapshot);
+
 signals:
     void did_open();
     void did_read();
     void did_save();
     void did_import(bool ok);
     void did_clean();
+    // Thousandths of a read or import done, while it runs.
+    void did_progress(int vPermille);
 
 public slots:
     void importMissingValue(const QString& vImportMissingValue);
@@ -42,8 +65,10 @@ public slots:
 
 private:
     static QStringList headerNames(const QString& vLine, QChar vSeparator);
-    static int appendRow(DataRows& vRows, const QString& vLine, QChar vSeparator);
 
     FileHandling dataFile;
     QString missingValue;
+    DataLoad load;
+    bool lastCancelled = false;
+    QString lastFailure;
 };

@@ -21,8 +21,8 @@
 
 #include "cerror.h"
 #include "csettings.h"
-#include "processobjects.h"
 #include "logging.h"
+#include "processobjects.h"
 
 namespace {
 
@@ -205,6 +205,13 @@ QStringList FileHandling::lines() const
 void FileHandling::setContent(const QString& vText)
 {
     contentLines = vText.split(lineSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+void FileHandling::takeLines(const QStringList& vLines)
+{
+    contentLines = vLines;
+    emit did_read();
+    qDebug() << " ~ did_read ~ ";
 }
 
 void FileHandling::clear()

@@ -22,6 +22,8 @@ public:
     QString content() const;
     QStringList lines() const;
     void setContent(const QString& vText);
+    // The lines of this file as read elsewhere (off the GUI thread): as if read() had read them.
+    void takeLines(const QStringList& vLines);
     void clear();
     bool save(const QString& vText);
     bool saveAs(const QString& vText);

@@ -49,6 +49,24 @@ void DataRows::endRow()
     rowEnds.append(fieldEnds.size());
 }
 
+void DataRows::append(DataRows&& vOther)
+{
+    if (count() == 0) {
+        *this = std::move(vOther);
+        return;
+    }
+    const quint32 textOffset = quint32(text.size());
+    const int fieldOffset = fieldEnds.size();
+    text.append(vOther.text);
+    fieldEnds.reserve(fieldEnds.size() + vOther.fieldEnds.size());
+    for (const quint32 end : qAsConst(vOther.fieldEnds))
+        fieldEnds.append(end + textOffset);
+    rowEnds.reserve(rowEnds.size() + vOther.rowEnds.size());
+    for (const int end : qAsConst(vOther.rowEnds))
+        rowEnds.append(end + fieldOffset);
+    vOther = DataRows();
+}
+
 QString DataRows::field(int vRow, int vColumn) const
 {
     const int index = firstField(vRow) + vColumn;

@@ -17,6 +17,8 @@ public:
     void squeeze();
     void addField(QStringView vField);
     void endRow();
+    // Appends the rows of another table after these.
+    void append(DataRows&& vOther);
 
     int count() const { return rowEnds.size(); }
     int fieldCount(int vRow) const { return rowEnds.at(vRow) - firstField(vRow); }

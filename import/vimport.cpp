@@ -7,15 +7,17 @@
 #include <QHideEvent>
 #include <QKeySequence>
 #include <QMessageBox>
+#include <QPlainTextDocumentLayout>
+#include <QPointer>
 #include <QShortcut>
 #include <QShowEvent>
 
 #include "cimport.h"
 #include "csettings.h"
+#include "dataload.h"
 #include "dtitleeditor.h"
 #include "mimport.h"
 #include "processobjects.h"
-#include "waitcursor.h"
 
 namespace {
 
@@ -78,33 +80,78 @@ void VImport::hideEvent(QHideEvent* event)
     event->accept();
 }
 
+// A cancelled or refused load puts the file back as it was, and the table and text stay.
 bool VImport::readData(bool vReimport)
 {
-    bool ok = false;
-    {
-        // With a file set, reading shows no box, so the cursor can say that it takes a moment.
-        const WaitCursor wait(cImport.file().isValid(false));
-        // Let go of the text before the import: for a large file, that copy is most of what
-        // the import needs.
-        const QString text = cImport.read(&ok);
-        if (ok)
-            ui->te_FileContent->setPlainText(text);
+    const CImport::Snapshot before = cImport.snapshot();
+    std::shared_ptr<DocumentFill> document;
+    bool ok = cImport.readText(nullptr, &document);
+    if (ok && vReimport) {
+        const bool imported = cImport.importData();
+        if (cImport.cancelled() || !cImport.failure().isEmpty()) {
+            cImport.restore(before);
+            ok = false;
+        } else {
+            importOk = imported;
+        }
     }
     if (ok) {
-        if (vReimport)
-            importData();
-    } else if (cImport.file().isValid(false)) {
-        // The table no longer stands for the file, so no project may be made from it.
-        importOk = false;
-        critical(tr("Data file could not be read:\n%1").arg(cImport.file().fileName));
+        showText(document);
+        if (vReimport) {
+            // Each step holds the window for a moment; together they would hold it for long.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            resizeColumns();
+        }
+    } else {
+        reportReadFailure();
     }
     return ok;
 }
 
+void VImport::reportReadFailure()
+{
+    if (cImport.cancelled() || !cImport.file().isValid(false))
+        return;
+    QString message = tr("Data file could not be read:\n%1").arg(cImport.file().fileName);
+    if (!cImport.failure().isEmpty())
+        message += QLatin1Char('\n') + cImport.failure();
+    else // the table no longer stands for the file, so no project may be made from it
+        importOk = false;
+    critical(message);
+}
+
+// The document is filled off the GUI thread, while the table is parsed; the view only takes
+// it over.
+void VImport::showText(const std::shared_ptr<DocumentFill>& vFill)
+{
+    if (!vFill->isDone()) {
+        DocumentWait wait(vFill);
+        DataLoad load;
+        load.run(wait, tr("Showing the text"), false);
+    }
+    std::unique_ptr<QTextDocument> filled = vFill->take();
+    if (!filled) // the program is quitting
+        return;
+    QPlainTextEdit* view = ui->te_FileContent;
+    filled->setDefaultFont(view->font());
+    filled->setDocumentLayout(new QPlainTextDocumentLayout(filled.get()));
+    QPointer<QTextDocument> previous = view->document();
+    QTextDocument* document = filled.release();
+    document->setParent(view);
+    view->setDocument(document);
+    // Freeing a large document takes a moment of its own.
+    if (previous && previous != document)
+        previous->deleteLater();
+}
+
 void VImport::importData()
 {
-    importOk = cImport.importData();
-    const WaitCursor wait;
+    const bool imported = cImport.importData();
+    if (cImport.cancelled() || !cImport.failure().isEmpty()) {
+        reportReadFailure();
+        return;
+    }
+    importOk = imported;
     resizeColumns();
 }
 
@@ -165,22 +212,33 @@ bool VImport::checksBeforeNewProject(QString* vDataFile)
 
 void VImport::on_tb_Open_clicked()
 {
+    const CImport::Snapshot before = cImport.snapshot();
     bool ok = false;
     const QString fileName = cImport.open(&ok);
-    if (!ok)
-        return;
-    dataFileName = fileName;
-    ui->le_FileName->setText(fileName);
-    readData(true);
+    if (ok)
+        showFile(fileName, before);
 }
 
 bool VImport::openFile(const QString& vFileName)
 {
+    const CImport::Snapshot before = cImport.snapshot();
     if (!cImport.setFile(vFileName))
         return false;
+    return showFile(vFileName, before);
+}
+
+// Only a file that could not be opened at all takes the place of the one shown; a cancelled
+// or refused one leaves the screen as it was.
+bool VImport::showFile(const QString& vFileName, const CImport::Snapshot& vBefore)
+{
+    const bool ok = readData(true);
+    if (!ok && (cImport.cancelled() || !cImport.failure().isEmpty())) {
+        cImport.restore(vBefore);
+        return false;
+    }
     dataFileName = vFileName;
     ui->le_FileName->setText(vFileName);
-    return readData(true);
+    return ok;
 }
 
 void VImport::on_tb_Read_clicked()

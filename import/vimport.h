@@ -3,6 +3,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
+#include "cimport.h"
+
+class DocumentFill;
+
 namespace Ui {
 class UiImport;
 }
@@ -43,8 +49,11 @@ private slots:
     void setEditFocus();
 
 private:
+    bool showFile(const QString& vFileName, const CImport::Snapshot& vBefore);
     bool readData(bool vReimport);
+    void reportReadFailure();
     void importData();
+    void showText(const std::shared_ptr<DocumentFill>& vFill);
     void resizeColumns();
     bool saveText();
     bool checkFileDefined();
@@ -56,7 +65,7 @@ private:
 
     // Sizing columns to their contents measures cells; a wide file samples fewer rows of each
     // column, and a file of more columns than anyone reads keeps the default widths.
-    static constexpr int cellsSampled = 100000;
+    static constexpr int cellsSampled = 3000;
     static constexpr int maxColumnsSized = 100000;
 
     Ui::UiImport* ui;

@@ -250,6 +250,36 @@ void CSettings::checkCommandLineTool(bool vCheckDefault)
     emit notifyQuarnCheckFailed();
 }
 
+ClusterSettings CSettings::cluster() const
+{
+    return mSettings.cluster();
+}
+
+void CSettings::setCluster(const ClusterSettings& vCluster)
+{
+    mSettings.setCluster(vCluster);
+}
+
+QString CSettings::runTarget(const QString& vCommandFile) const
+{
+    return mSettings.runTarget(vCommandFile);
+}
+
+void CSettings::setRunTarget(const QString& vCommandFile, const QString& vTarget)
+{
+    mSettings.setRunTarget(vCommandFile, vTarget);
+}
+
+QStringList CSettings::leftJob(const QString& vCommandFile) const
+{
+    return mSettings.leftJob(vCommandFile);
+}
+
+void CSettings::setLeftJob(const QString& vCommandFile, const QStringList& vJob)
+{
+    mSettings.setLeftJob(vCommandFile, vJob);
+}
+
 QString CSettings::lastFolder(const QString& vKind) const
 {
     return mSettings.lastFolder(vKind);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clustersettings.h"
+
 #include <QFont>
 #include <QObject>
 #include <QStringList>
@@ -60,6 +62,13 @@ public:
     void setMissingAsDefault(bool vMissingAsDefault);
     void setImportEditable(bool vEditable);
 
+    // The "Cluster" group, read fresh and written at once like the tool's settings.
+    ClusterSettings cluster() const;
+    void setCluster(const ClusterSettings& vCluster);
+    QString runTarget(const QString& vCommandFile) const;
+    void setRunTarget(const QString& vCommandFile, const QString& vTarget);
+    QStringList leftJob(const QString& vCommandFile) const;
+    void setLeftJob(const QString& vCommandFile, const QStringList& vJob);
     // Where the file dialogs of a kind of file start when there is no file at hand.
     QString lastFolder(const QString& vKind) const;
     void setLastFolder(const QString& vKind, const QString& vFolder);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
+#include <QUrl>
 
 MSettings::MSettings(QObject* parent) : QObject(parent)
 {
@@ -257,6 +258,72 @@ bool MSettings::cleanBeforeRun() const
 void MSettings::setCleanBeforeRun(bool vClean)
 {
     store(keyCleanBeforeRun, vClean);
+}
+
+ClusterSettings MSettings::cluster() const
+{
+    ClusterSettings cluster;
+    settings->beginGroup(QStringLiteral("Cluster"));
+    cluster.loginHost = settings->value(QStringLiteral("LoginHost")).toString();
+    cluster.workFolder
+        = settings->value(QStringLiteral("WorkFolder"), QStringLiteral("quarn-jobs")).toString();
+    cluster.toolPath = settings->value(QStringLiteral("ToolPath")).toString();
+    cluster.partition = settings->value(QStringLiteral("Partition")).toString();
+    cluster.timeLimit = settings->value(QStringLiteral("TimeLimit")).toString();
+    cluster.cpusPerTask = settings->value(QStringLiteral("CpusPerTask"), 1).toInt();
+    cluster.memory = settings->value(QStringLiteral("Memory")).toString();
+    cluster.extraOptions = settings->value(QStringLiteral("ExtraOptions")).toString();
+    settings->endGroup();
+    return cluster;
+}
+
+void MSettings::setCluster(const ClusterSettings& vCluster)
+{
+    settings->beginGroup(QStringLiteral("Cluster"));
+    settings->setValue(QStringLiteral("LoginHost"), vCluster.loginHost);
+    settings->setValue(QStringLiteral("WorkFolder"), vCluster.workFolder);
+    settings->setValue(QStringLiteral("ToolPath"), vCluster.toolPath);
+    settings->setValue(QStringLiteral("Partition"), vCluster.partition);
+    settings->setValue(QStringLiteral("TimeLimit"), vCluster.timeLimit);
+    settings->setValue(QStringLiteral("CpusPerTask"), vCluster.cpusPerTask);
+    settings->setValue(QStringLiteral("Memory"), vCluster.memory);
+    settings->setValue(QStringLiteral("ExtraOptions"), vCluster.extraOptions);
+    settings->endGroup();
+    settings->sync();
+}
+
+// A path holds the group separator, so it becomes a key of its own only encoded.
+static QString pathKey(const char* vGroup, const QString& vPath)
+{
+    return QLatin1String(vGroup) + QString::fromLatin1(QUrl::toPercentEncoding(vPath));
+}
+
+QString MSettings::runTarget(const QString& vCommandFile) const
+{
+    return settings->value(pathKey("Cluster/Targets/", vCommandFile)).toString();
+}
+
+void MSettings::setRunTarget(const QString& vCommandFile, const QString& vTarget)
+{
+    if (vTarget.isEmpty())
+        settings->remove(pathKey("Cluster/Targets/", vCommandFile));
+    else
+        settings->setValue(pathKey("Cluster/Targets/", vCommandFile), vTarget);
+    settings->sync();
+}
+
+QStringList MSettings::leftJob(const QString& vCommandFile) const
+{
+    return settings->value(pathKey("Cluster/Jobs/", vCommandFile)).toStringList();
+}
+
+void MSettings::setLeftJob(const QString& vCommandFile, const QStringList& vJob)
+{
+    if (vJob.isEmpty())
+        settings->remove(pathKey("Cluster/Jobs/", vCommandFile));
+    else
+        settings->setValue(pathKey("Cluster/Jobs/", vCommandFile), vJob);
+    settings->sync();
 }
 
 QString MSettings::lastFolder(const QString& vKind) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clustersettings.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -53,6 +55,14 @@ public:
     bool cleanBeforeRun() const;
     void setCleanBeforeRun(bool vClean);
 
+    // The "Cluster" group: where batch jobs run, each command file's run target, and the jobs
+    // left running when their window closed.
+    ClusterSettings cluster() const;
+    void setCluster(const ClusterSettings& vCluster);
+    QString runTarget(const QString& vCommandFile) const;
+    void setRunTarget(const QString& vCommandFile, const QString& vTarget); // empty: forget it
+    QStringList leftJob(const QString& vCommandFile) const;
+    void setLeftJob(const QString& vCommandFile, const QStringList& vJob); // empty: forget it
     // The folder a kind of file was last opened from or saved to; empty when none yet.
     QString lastFolder(const QString& vKind) const;
     void setLastFolder(const QString& vKind, const QString& vFolder);

@@ -17,7 +17,8 @@ const int toolPage = 0;
 
 VSettings::VSettings(QWidget* parent)
     : QWidget(parent), pages {{"Quarn", 0}, {"Application Font", 1}, {"Editor Font", 2},
-                           {"Output Font", 3}, {"Syntax Highlighting", 4}, {"Import Data", 5}},
+                           {"Output Font", 3}, {"Syntax Highlighting", 4}, {"Import Data", 5},
+                           {"Cluster", 6}},
       ui(new Ui::USetting)
 {
     ui->setupUi(this);
@@ -76,6 +77,16 @@ void VSettings::fillPages()
     ui->leImportMissingValue->setText(QString::number(cSettings.missingValue(), 10));
     ui->chkImportMissingAsDefault->setChecked(cSettings.missingAsDefault());
     ui->chkImportEditableData->setChecked(cSettings.importEditable());
+
+    const ClusterSettings cluster = cSettings.cluster();
+    ui->leClusterLoginHost->setText(cluster.loginHost);
+    ui->leClusterWorkFolder->setText(cluster.workFolder);
+    ui->leClusterToolPath->setText(cluster.toolPath);
+    ui->leClusterPartition->setText(cluster.partition);
+    ui->leClusterTimeLimit->setText(cluster.timeLimit);
+    ui->spbClusterCpusPerTask->setValue(cluster.cpusPerTask);
+    ui->leClusterMemory->setText(cluster.memory);
+    ui->leClusterExtraOptions->setText(cluster.extraOptions);
 
     updateToolIndicators();
 }
@@ -196,6 +207,16 @@ void VSettings::on_pb_Apply_clicked()
     cSettings.setMissingValue(ui->leImportMissingValue->text().toInt(nullptr, 10));
     cSettings.setMissingAsDefault(ui->chkImportMissingAsDefault->isChecked());
     cSettings.setImportEditable(ui->chkImportEditableData->isChecked());
+    ClusterSettings cluster;
+    cluster.loginHost = ui->leClusterLoginHost->text().trimmed();
+    cluster.workFolder = ui->leClusterWorkFolder->text().trimmed();
+    cluster.toolPath = ui->leClusterToolPath->text().trimmed();
+    cluster.partition = ui->leClusterPartition->text().trimmed();
+    cluster.timeLimit = ui->leClusterTimeLimit->text().trimmed();
+    cluster.cpusPerTask = ui->spbClusterCpusPerTask->value();
+    cluster.memory = ui->leClusterMemory->text().trimmed();
+    cluster.extraOptions = ui->leClusterExtraOptions->text().trimmed();
+    cSettings.setCluster(cluster);
     updateToolIndicators();
     emit cSettings.do_apply();
 }

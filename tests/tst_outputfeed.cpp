@@ -77,7 +77,7 @@ void TestOutputFeed::longLinesInPieces()
     QTextEdit pane;
     OutputFeed feed(&pane);
     feed.setSpooled(true);
-    const QString line = QString("0123456789").repeated(2500) + "\n";
+    const QString line = QString("0123456789").repeated(OutputFeed::maxLineLength / 4) + "\n";
     feed.append(line.left(7)); // the pieces follow the pane's lines, not the reads
     feed.append(line.mid(7));
     QTRY_VERIFY(!feed.hasPending());

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -20,8 +21,11 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "cimport.h"
 #include "csettings.h"
+#include "dataload.h"
 #include "dtitleeditor.h"
 #include "fixtures.h"
 #include "mimport.h"
@@ -109,6 +113,10 @@ private slots:
     void namesButton();
     void headerClickRenamesColumn();
     void longLineOpens();
+    void progressAndCancel_data();
+    void progressAndCancel();
+    void unreadableFileKeepsTable_data();
+    void unreadableFileKeepsTable();
 
 private:
     template <typename T> T* child(const char* vName) const;
@@ -146,6 +154,7 @@ void TestVImport::init()
 
 void TestVImport::cleanup()
 {
+    DataLoad::setProgressThreshold(500);
     delete screen.data();
     QCOMPARE(watcher->pending(), 0);
     watcher.reset();
@@ -679,6 +688,133 @@ void TestVImport::longLineOpens()
     QCOMPARE(mImport.columnCount(), 400000);
     QCOMPARE(child<QPlainTextEdit>("te_FileContent")->blockCount(), 3);
     QCOMPARE(readBytes(path), bytes);
+}
+
+// With the threshold lowered, even a small file shows its progress: first while it is read,
+// then while its table is parsed. Cancel in either step puts back the file, text and table.
+void TestVImport::progressAndCancel_data()
+{
+    QTest::addColumn<int>("cancelIn"); // which progress dialog is cancelled; 0: none
+    QTest::addColumn<bool>("escape"); // Escape instead of the Cancel button
+    QTest::newRow("runs to the end") << 0 << false;
+    QTest::newRow("cancelled while read") << 1 << false;
+    QTest::newRow("cancelled while parsed") << 2 << false;
+    QTest::newRow("escape while parsed") << 2 << true;
+}
+
+void TestVImport::progressAndCancel()
+{
+    QFETCH(int, cancelIn);
+    QFETCH(bool, escape);
+    makeScreen(true);
+    const QString first = writeFixture(*dir, "first.dat", "1 2\n3 4\n");
+    openFile(first);
+    QCOMPARE(mImport.rowCount(), 2);
+    QByteArray bytes; // enough lines for the table to be parsed on two cores
+    for (int row = 0; row < 50000; ++row)
+        bytes += "5 6 7\n";
+    const QString second = writeFixture(*dir, "second.dat", bytes);
+
+    DataLoad::setProgressThreshold(0);
+    QStringList titles;
+    // Reports arrive in order with the end of the work, so a Cancel here is never too late.
+    QObject context;
+    connect(&cImport, &CImport::did_progress, &context, [&] {
+        // Reports already on their way when Cancel hid the dialog find none.
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->property("seen").toBool())
+            return;
+        dialog->setProperty("seen", true);
+        titles << dialog->windowTitle();
+        if (titles.size() == cancelIn && escape)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else if (titles.size() == cancelIn)
+            dialog->findChild<QPushButton*>()->click();
+    });
+    openFile(second);
+
+    const auto* text = child<QPlainTextEdit>("te_FileContent");
+    QCOMPARE(titles.first(), QString("Import Data"));
+    QCOMPARE(boxTexts(0), QStringList());
+    if (cancelIn == 0) {
+        QCOMPARE(titles.size(), 2);
+        QCOMPARE(child<QLineEdit>("le_FileName")->text(), second);
+        QCOMPARE(mImport.rowCount(), 50000);
+        QCOMPARE(mImport.columnCount(), 3);
+        QCOMPARE(text->blockCount(), 50001);
+        return;
+    }
+    QCOMPARE(titles.size(), cancelIn);
+    QCOMPARE(child<QLineEdit>("le_FileName")->text(), first);
+    QCOMPARE(cImport.file().fileName, first);
+    QCOMPARE(cImport.file().lines(), (QStringList {"1 2", "3 4", ""}));
+    QCOMPARE(text->toPlainText(), QString("1 2\n3 4\n"));
+    QCOMPARE(mImport.rowCount(), 2);
+    QCOMPARE(mImport.data(mImport.index(1, 1)).toString(), QString("4.00"));
+    QCOMPARE(readBytes(second), bytes);
+    // What is on screen is still the first file, so saving writes there and nowhere else.
+    click("tb_Save");
+    QCOMPARE(readBytes(first), QByteArray("1 2\n3 4\n"));
+    QCOMPARE(readBytes(second), bytes);
+}
+
+// A pipe would block, a device never ends, a file of a gigabyte would not fit: each is
+// refused with its reason, and the screen keeps the file and table it had.
+void TestVImport::unreadableFileKeepsTable_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("pipe") << "pipe"
+                          << "It is not a regular file.";
+    QTest::newRow("device") << "device"
+                            << "It is not a regular file.";
+    QTest::newRow("1 GiB") << "large"
+                           << "It holds 1024.0 MB; data files larger than 256.0 MB are not read.";
+    QTest::newRow("line of 5 MB") << "long"
+                                  << "Line 2 holds 5.0 MB; lines longer than 4.0 MB are not read.";
+    QTest::newRow("a million columns")
+        << "wide"
+        << "A row holds 1000000 fields; tables of more than 900000 columns are not read.";
+}
+
+void TestVImport::unreadableFileKeepsTable()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    makeScreen();
+    const QString first = writeFixture(*dir, "first.dat", "1 2\n3 4\n");
+    openFile(first);
+    // Named as data files are, so the file dialog offers them.
+    const QString path = dir->filePath(kind + ".dat");
+    if (kind == "pipe") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "device") {
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else if (kind == "long") {
+        writeFixture(*dir, kind + ".dat", "1 2\n" + QByteArray(5 * 1024 * 1024, '7') + "\n");
+    } else if (kind == "wide") {
+        QByteArray line;
+        for (int i = 0; i < 1000000; ++i)
+            line += "1 ";
+        writeFixture(*dir, kind + ".dat", line + "\n");
+    } else {
+        QFile large(path); // sparse: nothing is written, and nothing may be read
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(qint64(1024) * 1024 * 1024));
+    }
+
+    const int before = watcher->seen().size();
+    watcher->answerFileDialog(path);
+    watcher->answerMessageBox(QMessageBox::Ok);
+    click("tb_Open");
+    QCOMPARE(
+        boxTexts(before), QStringList {"Data file could not be read:\n" + path + "\n" + reason});
+    QCOMPARE(child<QLineEdit>("le_FileName")->text(), first);
+    QCOMPARE(cImport.file().fileName, first);
+    QCOMPARE(child<QPlainTextEdit>("te_FileContent")->toPlainText(), QString("1 2\n3 4\n"));
+    QCOMPARE(mImport.rowCount(), 2);
+    if (kind == "large")
+        QCOMPARE(QFileInfo(path).size(), qint64(1024) * 1024 * 1024);
 }
 
 QTEST_MAIN(TestVImport)

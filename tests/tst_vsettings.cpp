@@ -171,7 +171,7 @@ void TestVSettings::form()
     }
     QCOMPARE(categories,
         (QStringList {"Quarn", "Import Data", "System", "  Application Font", "Syntax Editor",
-            "  Editor Font", "  Output Font", "  Syntax Highlighting"}));
+            "  Editor Font", "  Output Font", "  Syntax Highlighting", "Cluster"}));
 
     QCOMPARE(child<QPushButton>(&screen, "pb_Apply")->shortcut(), QKeySequence("Ctrl+Return"));
     QCOMPARE(child<QPushButton>(&screen, "pb_Close")->shortcut(), QKeySequence("Esc, Ctrl+W"));
@@ -197,6 +197,7 @@ void TestVSettings::categoryTreeSwitchesPages_data()
     QTest::newRow("Application Font, under System") << "Application Font" << 1;
     QTest::newRow("Editor Font") << "Editor Font" << 2;
     QTest::newRow("Syntax Highlighting") << "Syntax Highlighting" << 4;
+    QTest::newRow("Cluster") << "Cluster" << 6;
     QTest::newRow("System keeps the page") << "System" << 3;
     QTest::newRow("Syntax Editor keeps the page") << "Syntax Editor" << 3;
 }
@@ -212,7 +213,7 @@ void TestVSettings::categoryTreeSwitchesPages()
     selectCategory(&screen, category);
     QCOMPARE(::page(&screen), page);
     const QStringList pageNames {"pageQuarn", "pageApplicationFonts", "pageSyntaxFont",
-        "pageSyntaxOutLogFont", "pageSyntaxKeywords", "pageImportData"};
+        "pageSyntaxOutLogFont", "pageSyntaxKeywords", "pageImportData", "pageCluster"};
     QCOMPARE(child<QStackedWidget>(&screen, "stackedSettings")->currentWidget()->objectName(),
         pageNames.at(page));
 }
@@ -342,6 +343,14 @@ void TestVSettings::applyWritesEverySetting()
     child<QLineEdit>(&screen, "leImportMissingValue")->setText("-5");
     child<QCheckBox>(&screen, "chkImportMissingAsDefault")->setChecked(true);
     child<QCheckBox>(&screen, "chkImportEditableData")->setChecked(true);
+    child<QLineEdit>(&screen, "leClusterLoginHost")->setText(" me@login.example ");
+    child<QLineEdit>(&screen, "leClusterWorkFolder")->setText("jobs/quarn");
+    child<QLineEdit>(&screen, "leClusterToolPath")->setText("/opt/quarn/bin/quarn");
+    child<QLineEdit>(&screen, "leClusterPartition")->setText("short");
+    child<QLineEdit>(&screen, "leClusterTimeLimit")->setText("2:00:00");
+    child<QSpinBox>(&screen, "spbClusterCpusPerTask")->setValue(8);
+    child<QLineEdit>(&screen, "leClusterMemory")->setText("16G");
+    child<QLineEdit>(&screen, "leClusterExtraOptions")->setText("--account 'my lab'");
     QSignalSpy applied(&cSettings, &CSettings::did_apply);
     child<QPushButton>(&screen, "pb_Apply")->click();
     QCOMPARE(applied.count(), 1);
@@ -357,10 +366,13 @@ void TestVSettings::applyWritesEverySetting()
     QStringList keys = file.allKeys();
     keys.sort();
     QCOMPARE(keys,
-        (QStringList {"Application/Font", "ImportData/DataCommand", "ImportData/Editable",
-            "ImportData/MissingAsDefault", "ImportData/VariablesCasesensetive",
-            "ImportData/VariablesCommand", "ImportData/VariablesSeparator",
-            "Quarn/CommandLineToolName", "Quarn/CommandLineToolParams", "Quarn/CommandsFileKeyword",
+        (QStringList {"Application/Font", "Cluster/CpusPerTask", "Cluster/ExtraOptions",
+            "Cluster/LoginHost", "Cluster/Memory", "Cluster/Partition", "Cluster/TimeLimit",
+            "Cluster/ToolPath", "Cluster/WorkFolder", "ImportData/DataCommand",
+            "ImportData/Editable", "ImportData/MissingAsDefault",
+            "ImportData/VariablesCasesensetive", "ImportData/VariablesCommand",
+            "ImportData/VariablesSeparator", "Quarn/CommandLineToolName",
+            "Quarn/CommandLineToolParams", "Quarn/CommandsFileKeyword",
             "SyntaxEditor/Casesensetive", "SyntaxEditor/Comment", "SyntaxEditor/Font",
             "SyntaxEditor/Keywords", "SyntaxEditor/MissingCommand", "SyntaxEditor/MissingValue",
             "SyntaxEditor/OutLogFont"}));
@@ -384,6 +396,21 @@ void TestVSettings::applyWritesEverySetting()
     QCOMPARE(value("SyntaxEditor/MissingValue").toInt(), -5);
     QCOMPARE(value("ImportData/MissingAsDefault").toBool(), true);
     QCOMPARE(value("ImportData/Editable").toBool(), true);
+    QCOMPARE(value("Cluster/LoginHost").toString(), QString("me@login.example"));
+    QCOMPARE(value("Cluster/WorkFolder").toString(), QString("jobs/quarn"));
+    QCOMPARE(value("Cluster/ToolPath").toString(), QString("/opt/quarn/bin/quarn"));
+    QCOMPARE(value("Cluster/Partition").toString(), QString("short"));
+    QCOMPARE(value("Cluster/TimeLimit").toString(), QString("2:00:00"));
+    QCOMPARE(value("Cluster/CpusPerTask").toInt(), 8);
+    QCOMPARE(value("Cluster/Memory").toString(), QString("16G"));
+    QCOMPARE(value("Cluster/ExtraOptions").toString(), QString("--account 'my lab'"));
+
+    // A new screen shows what was stored.
+    VSettings again(nullptr);
+    QCOMPARE(child<QLineEdit>(&again, "leClusterLoginHost")->text(), QString("me@login.example"));
+    QCOMPARE(child<QSpinBox>(&again, "spbClusterCpusPerTask")->value(), 8);
+    QCOMPARE(
+        child<QLineEdit>(&again, "leClusterExtraOptions")->text(), QString("--account 'my lab'"));
 }
 
 void TestVSettings::missingValueText_data()

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,6 +28,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -185,6 +187,51 @@ int main(int argc, char* argv[])
     QMetaObject::invokeMethod(&window, "on_settings");
     save(&window, "settings.png");
     area->activeSubWindow()->close();
+
+    // The Cluster page, and a project window following a job on a local Slurm when one is up.
+    ClusterSettings cluster;
+    cluster.loginHost = "me@login.cluster.example";
+    cluster.workFolder = "quarn-jobs";
+    cluster.partition = "short";
+    cluster.timeLimit = "4:00:00";
+    cluster.cpusPerTask = 4;
+    cluster.memory = "8G";
+    MSettings().setCluster(cluster);
+    settle(); // the closed Settings screen is gone only after this
+    QMetaObject::invokeMethod(&window, "on_settings");
+    auto* tree = window.findChild<QTreeWidget*>("tw_Category");
+    tree->setCurrentItem(tree->findItems("Cluster", Qt::MatchExactly).value(0));
+    for (QMdiSubWindow* open : area->subWindowList())
+        if (open->widget()->inherits("VSettings"))
+            open->resize(900, 520);
+    save(&window, "cluster-settings.png");
+    for (QMdiSubWindow* open : area->subWindowList())
+        if (open->widget()->inherits("VSettings"))
+            open->close();
+    if (!qEnvironmentVariableIsEmpty("SLURM_CONF")) {
+        cluster.loginHost.clear();
+        cluster.partition.clear();
+        cluster.memory.clear();
+        cluster.workFolder = dir.filePath("jobs");
+        MSettings().setCluster(cluster);
+        MSettings().setCommandLineToolParams({"--quiet", "--out",
+            "Quarn stand-in: reading the command file\n  20 imputations of 6 variables in 2 "
+            "levels\n  iteration 100 of 3000",
+            "--sleep", "30000", "$COMMANDS"});
+        for (QMdiSubWindow* open : area->subWindowList())
+            open->showMinimized();
+        sub->showMaximized();
+        workspace->findChild<QAction*>("actionTargetCluster")->trigger();
+        workspace->findChild<QAction*>("actionRun")->trigger();
+        auto* status = workspace->findChild<QLabel*>("lblRunStatus");
+        for (int i = 0; i < 300 && !status->text().startsWith("Running on"); ++i)
+            settle(200);
+        settle(2500);
+        save(&window, "cluster.png");
+        workspace->findChild<QAction*>("actionStop")->trigger();
+        for (int i = 0; i < 300 && workspace->findChild<QAction*>("actionStop")->isEnabled(); ++i)
+            settle(200);
+    }
 
     VAbout about;
     about.show();

@@ -6,7 +6,7 @@ quarn_say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 quarn_install_missing() {
     local wanted=(cmake make g++ qtbase5-dev qtbase5-dev-tools fonts-dejavu-core
                   desktop-file-utils libxml2-utils xvfb xauth xdotool clang libclang-rt-14-dev
-                  ${QUARN_PACKAGES:-})
+                  slurm-wlm munge openssh-server openssh-client ${QUARN_PACKAGES:-})
     local missing=()
     local pkg
     # One query for all of them: a start should not wait on a dozen package look-ups.

@@ -112,9 +112,8 @@ void OutputFeed::queue(const QString& vText)
         pendingAt = 0;
     }
     pending += vText;
-    // More than the pane may hold is waiting: only its tail will ever be shown.
-    if (pending.size() - pendingAt > maxCharacters) {
-        pending.remove(0, pending.size() - maxCharacters);
+    if (pending.size() - pendingAt > maxBacklog) {
+        pending.remove(0, pending.size() - maxBacklog);
         pendingAt = 0;
         trimmed = true;
         dropPane = true;
@@ -183,13 +182,13 @@ void OutputFeed::trim()
     QTextDocument* document = pane->document();
     if (document->blockCount() <= maxLines && document->characterCount() <= maxCharacters)
         return;
-    // Down to nine tenths, so that trimming is not repeated for every slice.
+    // Down to half, so that trimming, which lays out the rest again, is seldom.
     int lines = document->blockCount();
     int characters = document->characterCount();
     const QTextBlock first = trimmed ? document->begin().next() : document->begin();
     QTextBlock keep = first;
     while (keep.isValid() && keep != document->lastBlock()
-        && (lines > maxLines / 10 * 9 || characters > maxCharacters / 10 * 9)) {
+        && (lines > maxLines / 2 || characters > maxCharacters / 2)) {
         --lines;
         characters -= keep.length();
         keep = keep.next();

@@ -100,12 +100,14 @@ void ProcessHandling::kill()
 
 bool ProcessHandling::signalGroup(int vSignal) const
 {
-    if (group <= 0)
+    // While the tool is still starting its group is not known yet, but its id is.
+    const qint64 id = group > 0 ? group : process->processId();
+    if (id <= 0)
         return false;
-    if (::kill(-pid_t(group), vSignal) == 0)
+    if (::kill(-pid_t(id), vSignal) == 0)
         return true;
     // Signalled before the tool made its group: the tool alone is all there is.
-    return errno == ESRCH && process->processId() == group && ::kill(pid_t(group), vSignal) == 0;
+    return errno == ESRCH && process->processId() == id && ::kill(pid_t(id), vSignal) == 0;
 }
 
 void ProcessHandling::killLeftovers()

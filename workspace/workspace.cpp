@@ -8,9 +8,13 @@
 #include "runstatus.h"
 #include "text.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDebug>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 int Workspace::workspaceCount = 0;
@@ -43,6 +47,7 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
     ui->tb_CleanBeforeRun->setChecked(cSettings.cleanBeforeRun());
 
     connectRunner();
+    setUpRunTargets();
 
     fileHandling.openCaption = tr("Select Syntax File to Open");
     fileHandling.filePatterns = "*.imp";
@@ -103,11 +108,20 @@ void Workspace::connectPanes()
 
 void Workspace::connectRunner()
 {
-    connect(runner, &Runner::did_start, this, &Workspace::processStarted);
-    connect(runner, &Runner::did_sendOut, this, &Workspace::processSendOut);
-    connect(runner, &Runner::did_sendErr, this, &Workspace::processSendErr);
-    connect(runner, &Runner::did_status, this, &Workspace::processStatus);
-    connect(runner, &Runner::did_end, this, &Workspace::processEnded);
+    // Only the chosen runner ever runs, so both may speak to the window.
+    for (Runner* each :
+        {static_cast<Runner*>(&processHandling), static_cast<Runner*>(&clusterRunner)}) {
+        connect(each, &Runner::did_start, this, &Workspace::processStarted);
+        connect(each, &Runner::did_sendOut, this, &Workspace::processSendOut);
+        connect(each, &Runner::did_sendErr, this, &Workspace::processSendErr);
+        connect(each, &Runner::did_status, this, &Workspace::processStatus);
+        connect(each, &Runner::did_end, this, &Workspace::processEnded);
+    }
+    connect(&clusterRunner, &Runner::did_start, this, [this] { lastJob = clusterRunner.job(); });
+    connect(&clusterRunner, &ClusterRunner::did_fetch, this, [this](const QStringList& vFiles) {
+        ui->actionFetchResults->setEnabled(!runner->isRunning());
+        ui->statusbar->showMessage(tr("Fetched %n file(s)", nullptr, vFiles.size()));
+    });
     connect(&runningTime, &QTimer::timeout, this, &Workspace::showRunningTime);
 }
 
@@ -207,6 +221,7 @@ bool Workspace::saveDocument(bool vSaveAs)
         // reports a text change) must not take an edit made before the save for a new one.
         ui->te_SyntaxEditor->document()->setModified(false);
         setModifiedState(false);
+        setRunTarget(runner == &clusterRunner, true);
     }
     return saved;
 }
@@ -245,7 +260,9 @@ bool Workspace::on_open(QString vImpFile)
     unsavedOrigin = false;
     setEditorText(fileHandling.content());
     setModifiedState(false);
+    setRunTarget(cSettings.runTarget(fileHandling.fileName) == QLatin1String("cluster"), false);
     show();
+    offerLeftJob();
     return true;
 }
 
@@ -316,9 +333,15 @@ bool Workspace::on_close()
     return close();
 }
 
+void Workspace::closeWithoutPrompt()
+{
+    modified = false;
+    close();
+}
+
 void Workspace::closeEvent(QCloseEvent* event)
 {
-    if (saveCancelled(true)) {
+    if (saveCancelled(true) || !settleRunningJob()) {
         event->ignore();
         return;
     }
@@ -462,6 +485,7 @@ void Workspace::processStarted()
     qCDebug(lcQuarn) << "Started";
     ui->actionRun->setEnabled(false);
     ui->actionStop->setEnabled(true);
+    enableRunTargets(false);
     ui->lblRunStatus->setPalette(QPalette());
     runClock.start();
     showRunningTime();
@@ -475,6 +499,7 @@ void Workspace::showRunningTime()
 
 void Workspace::processStatus(QString vText)
 {
+    runningTime.stop(); // a runner that reports its own state owns the label
     ui->lblRunStatus->setText(vText);
 }
 
@@ -483,6 +508,7 @@ void Workspace::processEnded(RunOutcome vOutcome)
     runningTime.stop();
     ui->actionRun->setEnabled(true);
     ui->actionStop->setEnabled(false);
+    enableRunTargets(true);
     const QString status = RunStatus::ended(vOutcome);
     ui->lblRunStatus->setText(status);
     QPalette palette;
@@ -532,4 +558,109 @@ void Workspace::on_tb_Save_Out_clicked()
     FileHandling output;
     output.folderKind = "Output";
     output.saveBytesAs(outFeed->spooled());
+}
+
+// ---- where the tool runs
+
+void Workspace::setUpRunTargets()
+{
+    auto* targets = new QActionGroup(this);
+    targets->addAction(ui->actionTargetLocal);
+    targets->addAction(ui->actionTargetCluster);
+    runTargetBox = new QComboBox(this);
+    runTargetBox->setObjectName("cmbRunTarget");
+    runTargetBox->addItems({ui->actionTargetLocal->text(), ui->actionTargetCluster->text()});
+    runTargetBox->setToolTip(tr("Where Start runs the tool"));
+    const QList<QAction*> bar = ui->toolBar->actions();
+    const int stop = bar.indexOf(ui->actionStop);
+    ui->toolBar->insertWidget(bar.value(stop + 1), runTargetBox);
+    connect(runTargetBox, qOverload<int>(&QComboBox::activated), this,
+        [this](int vIndex) { setRunTarget(vIndex == 1, true); });
+}
+
+void Workspace::setRunTarget(bool vCluster, bool vRemember)
+{
+    runner = vCluster ? static_cast<Runner*>(&clusterRunner) : &processHandling;
+    ui->actionTargetCluster->setChecked(vCluster);
+    ui->actionTargetLocal->setChecked(!vCluster);
+    runTargetBox->setCurrentIndex(vCluster ? 1 : 0);
+    if (vRemember && !fileHandling.fileName.trimmed().isEmpty())
+        cSettings.setRunTarget(
+            fileHandling.fileName, vCluster ? QStringLiteral("cluster") : QString());
+}
+
+void Workspace::enableRunTargets(bool vEnabled)
+{
+    ui->actionTargetLocal->setEnabled(vEnabled);
+    ui->actionTargetCluster->setEnabled(vEnabled);
+    runTargetBox->setEnabled(vEnabled);
+    ui->actionFetchResults->setEnabled(vEnabled && !lastJob.id.isEmpty());
+}
+
+void Workspace::on_actionTargetLocal_triggered()
+{
+    setRunTarget(false, true);
+}
+
+void Workspace::on_actionTargetCluster_triggered()
+{
+    setRunTarget(true, true);
+}
+
+void Workspace::on_actionFetchResults_triggered()
+{
+    if (lastJob.id.isEmpty() || fileHandling.fileName.trimmed().isEmpty())
+        return;
+    ui->actionFetchResults->setEnabled(false);
+    clusterRunner.fetchResults(
+        lastJob, QFileInfo(fileHandling.fileName).absolutePath(), [this](const QString& vPath) {
+            return QMessageBox::question(this, tr("Fetch results"),
+                       tr("%1 exists already.\nReplace it?").arg(vPath),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                == QMessageBox::Yes;
+        });
+}
+
+// A job on the cluster does not need this window: the user may leave it running.
+bool Workspace::settleRunningJob()
+{
+    if (!clusterRunner.isRunning())
+        return true;
+    const ClusterRunner::Job job = clusterRunner.job();
+    QMessageBox box(QMessageBox::Question, tr("Workspace"),
+        tr("Job %1 is still running on the cluster.\nCancel it, or leave it running and follow "
+           "it again when this command file is opened next?")
+            .arg(job.id),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)->setText(tr("Cancel the job"));
+    box.button(QMessageBox::No)->setText(tr("Leave it running"));
+    box.setDefaultButton(QMessageBox::No);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes) {
+        clusterRunner.cancelNow();
+        return true;
+    }
+    if (answer != QMessageBox::No)
+        return false;
+    if (!job.id.isEmpty() && !fileHandling.fileName.trimmed().isEmpty())
+        cSettings.setLeftJob(
+            fileHandling.fileName, QStringList {job.id, job.folder, job.loginHost} + job.inputs);
+    clusterRunner.leave();
+    return true;
+}
+
+void Workspace::offerLeftJob()
+{
+    const QStringList left = cSettings.leftJob(fileHandling.fileName);
+    if (left.size() < 3 || clusterRunner.isRunning())
+        return;
+    cSettings.setLeftJob(fileHandling.fileName, {});
+    if (QMessageBox::question(this, tr("Workspace"),
+            tr("Job %1 of this command file was left running on the cluster.\nFollow it again?")
+                .arg(left[0]),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        != QMessageBox::Yes)
+        return;
+    setRunTarget(true, true);
+    clusterRunner.follow({left[0], left[1], left[2], left.mid(3)});
 }

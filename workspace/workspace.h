@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clusterrunner.h"
 #include "filehandling.h"
 #include "processhandling.h"
 
@@ -8,6 +9,7 @@
 #include <QTimer>
 
 class OutputFeed;
+class QComboBox;
 
 namespace Ui {
 class Workspace;
@@ -43,6 +45,8 @@ public slots:
     bool on_open(QString vImpFile);
     bool on_save();
     bool on_close();
+    // Closes without a question, as when the program is told to quit.
+    void closeWithoutPrompt();
     void on_selectAll();
     void on_cut();
     void on_copy();
@@ -82,6 +86,9 @@ private slots:
     void on_actionFind_Replace_triggered(bool vChecked);
     void on_tb_Save_Out_clicked();
     void on_tb_CleanBeforeRun_toggled(bool vChecked);
+    void on_actionTargetLocal_triggered();
+    void on_actionTargetCluster_triggered();
+    void on_actionFetchResults_triggered();
 
 private:
     bool saveCancelled(bool vAllowDiscard);
@@ -95,12 +102,20 @@ private:
     void connectPanes();
     void connectEditActions();
     void connectRunner();
+    void setUpRunTargets();
+    void setRunTarget(bool vCluster, bool vRemember);
+    void enableRunTargets(bool vEnabled);
+    bool settleRunningJob();
+    void offerLeftJob();
 
     Ui::Workspace* ui;
     QString dataFileName;
     QString dataHeaders;
     ProcessHandling processHandling;
+    ClusterRunner clusterRunner;
     Runner* runner = &processHandling;
+    ClusterRunner::Job lastJob; // the cluster job whose results Fetch copies
+    QComboBox* runTargetBox = nullptr;
     FileHandling fileHandling;
     bool modified = false;
     // The text is the user's work until first saved, whatever the undo history says: it

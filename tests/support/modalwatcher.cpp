@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 
 ModalWatcher::ModalWatcher()
@@ -30,6 +31,9 @@ void ModalWatcher::poll()
 {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || modal->property("quarnAnswered").toBool())
+        return;
+    // Progress comes and goes with the work it stands for; a test that cares answers it itself.
+    if (qobject_cast<QProgressDialog*>(modal))
         return;
     if (answers.isEmpty()) {
         if (modal != waiting) {

@@ -1,0 +1,50 @@
+#include "documentfill.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <chrono>
+
+std::shared_ptr<DocumentFill> DocumentFill::start(const QString& vText)
+{
+    auto fill = std::make_shared<DocumentFill>();
+    QThread* gui = QCoreApplication::instance()->thread();
+    QThread* worker = QThread::create([fill, vText, gui] {
+        auto document = std::make_unique<QTextDocument>();
+        document->setPlainText(vText);
+        document->setModified(false);
+        // Its view and layout live on the GUI thread.
+        document->moveToThread(gui);
+        const std::lock_guard<std::mutex> lock(fill->mutex);
+        fill->document = std::move(document);
+        fill->done = true;
+        fill->full.notify_all();
+    });
+    // Deleted on the GUI thread, and with it the last hold on a fill nobody took.
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    return fill;
+}
+
+bool DocumentFill::wait(ReadProgress& vProgress)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!done) {
+        if (vProgress.cancelled())
+            return false;
+        full.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+bool DocumentFill::isDone() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return done;
+}
+
+std::unique_ptr<QTextDocument> DocumentFill::take()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return std::move(document);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Where and how a project runs as a batch job: the "Cluster" settings group.
+struct ClusterSettings
+{
+    QString loginHost; // empty: submit on this machine; otherwise user@host reached with ssh
+    QString workFolder; // the job folders go under it
+    QString toolPath; // empty: the same path as for a run on this computer
+    QString partition;
+    QString timeLimit;
+    int cpusPerTask = 1;
+    QString memory;
+    QString extraOptions; // more sbatch options, split like a command line
+};

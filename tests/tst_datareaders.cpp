@@ -1,0 +1,191 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "fixtures.h"
+#include "rowparser.h"
+#include "textfilereader.h"
+
+// The readers that fill the import table off the GUI thread, driven here on the test's thread.
+class TestDataReaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void refusesWhatIsNoRegularFile_data();
+    void refusesWhatIsNoRegularFile();
+    void changedWhileRead_data();
+    void changedWhileRead();
+    void textAndDocument();
+    void cancelled();
+    void twoCoresGiveTheSameRows();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestDataReaders::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+// Pipes block, devices never end, folders hold no text, and a huge file would not fit.
+void TestDataReaders::refusesWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("pipe") << "pipe"
+                          << "It is not a regular file.";
+    QTest::newRow("device") << "device"
+                            << "It is not a regular file.";
+    QTest::newRow("folder") << "folder"
+                            << "It is not a regular file.";
+    QTest::newRow("1 GiB") << "large"
+                           << "It holds 1024.0 MB; data files larger than 256.0 MB are not read.";
+}
+
+void TestDataReaders::refusesWhatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QString path = dir->filePath(kind);
+    if (kind == "pipe")
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "device")
+        path = "/dev/zero";
+    else if (kind == "folder")
+        QVERIFY(QDir(dir->path()).mkdir(kind));
+    else {
+        QFile large(path); // sparse: nothing is written, and nothing may be read
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(qint64(1024) * 1024 * 1024));
+    }
+    TextFileReader reader(path, true);
+    ReadProgress progress;
+    QVERIFY(!reader.read(progress));
+    QCOMPARE(reader.error(), reason);
+    QVERIFY(!reader.openFailed);
+    QVERIFY(reader.lines.isEmpty());
+    QVERIFY(!reader.document);
+}
+
+// What was read would stand for no file at all.
+void TestDataReaders::changedWhileRead_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("shrinks") << "shrinks";
+    QTest::newRow("grows") << "grows";
+    QTest::newRow("vanishes") << "vanishes";
+}
+
+void TestDataReaders::changedWhileRead()
+{
+    QFETCH(QString, change);
+    const QByteArray line(99, '1');
+    QByteArray bytes;
+    while (bytes.size() < 10 * 1024 * 1024) // several pieces of reading
+        bytes += line + '\n';
+    const QString path = writeFixture(*dir, "data.dat", bytes);
+    bool changed = false;
+    // The first report comes after the first piece has been read, on the reading thread.
+    ReadProgress progress([&](int) {
+        if (changed)
+            return;
+        changed = true;
+        QFile file(path);
+        if (change == "shrinks")
+            QVERIFY(file.resize(1000));
+        else if (change == "grows")
+            QVERIFY(file.open(QIODevice::Append) && file.write("2\n") == 2);
+        else
+            QVERIFY(file.remove());
+    });
+    TextFileReader reader(path);
+    QVERIFY(!reader.read(progress));
+    QVERIFY(changed);
+    QCOMPARE(reader.error(), QString("It changed while it was read."));
+    QVERIFY(reader.lines.isEmpty());
+}
+
+void TestDataReaders::textAndDocument()
+{
+    const QString path = writeFixture(*dir, "data.dat", "a\tb\r\n1\r2\r\n\n3\0after");
+    TextFileReader reader(path, true);
+    ReadProgress progress;
+    QVERIFY(reader.read(progress));
+    QCOMPARE(reader.text, QString("a\tb\n1\r2\n\n3"));
+    QCOMPARE(reader.lines, (QStringList {"a\tb", "1\r2", "", "3"}));
+    QVERIFY(reader.document);
+    QVERIFY(reader.document->wait(progress));
+    const std::unique_ptr<QTextDocument> document = reader.document->take();
+    QVERIFY(document);
+    // What the text view showed when it was handed the text itself.
+    QTextDocument shown;
+    shown.setPlainText(reader.text);
+    QCOMPARE(document->toPlainText(), shown.toPlainText());
+    QCOMPARE(document->blockCount(), 5);
+    QCOMPARE(document->thread(), thread());
+    QVERIFY(!document->isModified());
+    QVERIFY(!document->isUndoAvailable());
+    QVERIFY(!reader.document->take());
+}
+
+void TestDataReaders::cancelled()
+{
+    const QString path = writeFixture(*dir, "data.dat", QByteArray(9 * 1024 * 1024, '1'));
+    TextFileReader reader(path);
+    ReadProgress progress;
+    progress.cancel();
+    QVERIFY(!reader.read(progress));
+    QVERIFY(reader.error().isEmpty());
+    QVERIFY(reader.lines.isEmpty());
+
+    QStringList lines;
+    for (int i = 0; i < 3 * RowParser::linesPerThread; ++i)
+        lines << "1 2";
+    RowParser parser(lines, QLatin1Char(' '), false);
+    QVERIFY(!parser.read(progress));
+}
+
+// The halves parsed on two cores join into the rows one pass would give, whatever the line
+// widths, blank lines and separators around the seam.
+void TestDataReaders::twoCoresGiveTheSameRows()
+{
+    QStringList lines {"a,b,c"};
+    QList<QStringList> expected;
+    int widest = 0;
+    for (int i = 0; i < 2 * RowParser::linesPerThread + 1001; ++i) {
+        if (i % 997 == 0) {
+            lines << "   ";
+            continue;
+        }
+        QStringList fields;
+        for (int f = 0; f <= i % 5; ++f)
+            fields << QString::number(i * 10 + f);
+        lines << fields.join(QStringLiteral(" , "));
+        expected << fields;
+        widest = qMax(widest, int(fields.size()));
+    }
+    lines << "ü,  x  y ,";
+    expected << QStringList {"ü", "x y", ""};
+
+    RowParser parser(lines, QLatin1Char(','), true);
+    ReadProgress progress;
+    QVERIFY(parser.read(progress));
+    QCOMPARE(parser.widest, widest);
+    QCOMPARE(parser.rows.count(), expected.size());
+    for (int row = 0; row < expected.size(); ++row)
+        QCOMPARE(parser.rows.row(row), expected.at(row));
+}
+
+QTEST_GUILESS_MAIN(TestDataReaders)
+#include "tst_datareaders.moc"

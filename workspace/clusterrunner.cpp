@@ -1,0 +1,637 @@
+#include "clusterrunner.h"
+
+#include "csettings.h"
+#include "processobjects.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTextCodec>
+#include <QTextDecoder>
+
+using namespace ClusterJob;
+
+namespace {
+const char* const scriptName = "quarn-job.sh";
+
+QString trimmedText(const QByteArray& vBytes)
+{
+    return QString::fromUtf8(vBytes).trimmed();
+}
+} // namespace
+
+ClusterRunner::ClusterRunner(QObject* parent) : Runner(parent)
+{
+    pollTimer.setInterval(1000);
+    connect(&pollTimer, &QTimer::timeout, this, &ClusterRunner::poll);
+}
+
+ClusterRunner::~ClusterRunner()
+{
+    // Commands still on their way must not report to an object that is going.
+    for (QProcess* process : findChildren<QProcess*>()) {
+        process->disconnect(this);
+        process->kill();
+        process->waitForFinished(2000);
+    }
+}
+
+void ClusterRunner::setSettings(const ClusterSettings& vSettings)
+{
+    settings = vSettings;
+    settingsSet = true;
+}
+
+void ClusterRunner::setSshOptions(const QStringList& vOptions)
+{
+    sshOptions = vOptions;
+}
+
+void ClusterRunner::setPollInterval(int vMs)
+{
+    pollTimer.setInterval(vMs);
+}
+
+bool ClusterRunner::isRunning() const
+{
+    return running;
+}
+
+void ClusterRunner::commandLine(const QString& vHost, const QStringList& vCommand,
+    QString* vProgram, QStringList* vArguments) const
+{
+    *vProgram = vCommand.value(0);
+    *vArguments = vCommand.mid(1);
+    if (vHost.isEmpty())
+        return;
+    // Never a password prompt, never an unknown host; the command reaches the remote shell
+    // quoted word by word.
+    *vProgram = QStringLiteral("ssh");
+    *vArguments = QStringList {QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
+                      QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=yes")}
+        + sshOptions + QStringList {QStringLiteral("--"), vHost, shellCommand(vCommand)};
+}
+
+void ClusterRunner::cancelNow()
+{
+    if (!current.id.isEmpty()) {
+        QString program;
+        QStringList arguments;
+        commandLine(
+            current.loginHost, {QStringLiteral("scancel"), current.id}, &program, &arguments);
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(30000) || process.exitCode() != 0)
+            qWarning().noquote() << "scancel" << current.id
+                                 << "failed:" << trimmedText(process.readAllStandardError());
+    }
+    reset();
+}
+
+void ClusterRunner::exec(const QString& vHost, const QStringList& vCommand,
+    const QByteArray& vInput, Done vDone, bool vGuarded)
+{
+    auto* process = new QProcess(this);
+    QString program;
+    QStringList arguments;
+    commandLine(vHost, vCommand, &program, &arguments);
+    const int generation = vGuarded ? followGeneration : -1;
+    auto report = [this, generation, vDone](const Result& vResult) {
+        if (generation < 0 || generation == followGeneration)
+            vDone(vResult);
+    };
+    connect(process, &QProcess::errorOccurred, this,
+        [process, program, report](QProcess::ProcessError vError) {
+            if (vError != QProcess::FailedToStart)
+                return;
+            process->deleteLater();
+            Result result;
+            result.error = tr("Could not run %1: %2").arg(program, process->errorString());
+            report(result);
+        });
+    const QString name = vCommand.value(0);
+    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+        [process, program, name, report](int vExitCode, QProcess::ExitStatus vStatus) {
+            process->deleteLater();
+            Result result;
+            result.exitCode = vStatus == QProcess::NormalExit ? vExitCode : -1;
+            result.out = process->readAllStandardOutput();
+            result.err = process->readAllStandardError();
+            if (result.exitCode != 0) {
+                // ssh answers 255 for its own failures; any other code is the command's.
+                const QString who
+                    = program == QLatin1String("ssh") && vExitCode != 255 ? name : program;
+                result.error = tr("%1 failed with exit code %2: %3")
+                                   .arg(who)
+                                   .arg(result.exitCode)
+                                   .arg(trimmedText(result.err));
+            }
+            report(result);
+        });
+    process->start(program, arguments);
+    if (!vInput.isEmpty())
+        process->write(vInput);
+    process->closeWriteChannel();
+}
+
+void ClusterRunner::writeFile(const QString& vPath, const QByteArray& vContent, Done vDone)
+{
+    if (current.loginHost.isEmpty()) {
+        Result result;
+        QSaveFile file(vPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(vContent) != vContent.size()
+            || !file.commit())
+            result.error = tr("Could not write %1: %2").arg(vPath, file.errorString());
+        else
+            result.exitCode = 0;
+        vDone(result);
+        return;
+    }
+    exec(current.loginHost,
+        {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("cat > \"$1\""),
+            QStringLiteral("sh"), vPath},
+        vContent, vDone);
+}
+
+bool ClusterRunner::run(QString vSyntaxFile)
+{
+    if (running)
+        return false;
+    if (!settingsSet)
+        settings = cSettings.cluster();
+    const QString host = settings.loginHost.trimmed();
+    QString tool = settings.toolPath.trimmed();
+    if (tool.isEmpty())
+        tool = cSettings.commandLineToolName();
+    if (tool.trimmed().isEmpty()) {
+        emit did_sendErr(tr("ToolCommand Name is Empty"));
+        return false;
+    }
+    if (vSyntaxFile.trimmed().isEmpty()) {
+        emit did_sendErr(tr("Syntax File Name is Empty"));
+        return false;
+    }
+    QFile commandFile(vSyntaxFile);
+    if (!commandFile.exists()) {
+        emit did_sendErr(tr("Syntax File Name doesn't exist"));
+        return false;
+    }
+    if (host.startsWith(QLatin1Char('-'))
+        || host.contains(QRegularExpression(QStringLiteral("\\s")))) {
+        emit did_sendErr(tr("The login host \"%1\" is not of the form user@host.").arg(host));
+        return false;
+    }
+    QString workFolder = settings.workFolder.trimmed();
+    if (workFolder.isEmpty()) {
+        emit did_sendErr(tr("The remote working folder is not set (Settings, Cluster)."));
+        return false;
+    }
+    if (host.isEmpty())
+        workFolder = QDir::home().absoluteFilePath(workFolder);
+    if (!commandFile.open(QIODevice::ReadOnly)) {
+        emit did_sendErr(tr("Could not read %1: %2").arg(vSyntaxFile, commandFile.errorString()));
+        return false;
+    }
+    QString text = QString::fromUtf8(commandFile.readAll());
+    const QFileInfo commandInfo(vSyntaxFile);
+    files.clear();
+
+    // The data file travels with the command file; the copy's data command names it in the job
+    // folder, where the tool runs.
+    const QString data = dataFile(text, cSettings.dataCommand(), cSettings.syntaxCaseSensitive());
+    QByteArray dataBytes;
+    QString dataName;
+    if (!data.isEmpty()) {
+        const QString dataPath = commandInfo.absoluteDir().absoluteFilePath(data);
+        QFile dataFile(dataPath);
+        if (!dataFile.open(QIODevice::ReadOnly)) {
+            emit did_sendErr(
+                tr("Could not read the data file %1: %2").arg(dataPath, dataFile.errorString()));
+            return false;
+        }
+        dataBytes = dataFile.readAll();
+        dataName = QFileInfo(dataPath).fileName();
+        text = withDataFile(
+            text, cSettings.dataCommand(), cSettings.syntaxCaseSensitive(), dataName);
+    }
+
+    const QString folder = workFolder + QLatin1Char('/') + commandInfo.completeBaseName()
+        + QLatin1Char('-')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    jobTool = tool;
+    jobArguments = cSettings.commandLineToolParams();
+    jobKeyword = jobArguments.indexOf(cSettings.commandsFileKeyword());
+    if (jobKeyword < 0) {
+        emit did_sendErr(
+            tr("Command File Name Keyword has not been defined in the parameters list"));
+        return false;
+    }
+    commandName = commandInfo.fileName();
+    QString error;
+    if (!compose(folder, &error)) {
+        emit did_sendErr(error);
+        return false;
+    }
+    files << qMakePair(commandName, text.toUtf8());
+    if (!dataName.isEmpty())
+        files << qMakePair(dataName, dataBytes);
+
+    reset();
+    current.folder = folder;
+    current.loginHost = host;
+    for (const auto& file : qAsConst(files))
+        current.inputs << file.first;
+    current.inputs << QString::fromLatin1(scriptName);
+    running = true;
+    if (host.isEmpty()) {
+        if (!QDir().mkpath(folder))
+            fail(tr("Could not make the job folder %1").arg(folder));
+        else
+            prepare(0);
+        return true;
+    }
+    // The folder's full path, since the tool runs inside it and a relative path would miss.
+    exec(host,
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mkdir -p -- \"$1\" && cd -- \"$1\" && pwd -P"), QStringLiteral("sh"),
+            folder},
+        {}, [this](const Result& vResult) {
+            QString made = QString::fromUtf8(vResult.out);
+            if (made.endsWith(QLatin1Char('\n')))
+                made.chop(1);
+            QString error = vResult.error;
+            if (error.isEmpty() && made.isEmpty())
+                error = tr("Could not make the job folder %1").arg(current.folder);
+            if (error.isEmpty()) {
+                current.folder = made;
+                compose(made, &error);
+            }
+            if (!error.isEmpty())
+                fail(error);
+            else
+                prepare(0);
+        });
+    return true;
+}
+
+bool ClusterRunner::compose(const QString& vFolder, QString* vError)
+{
+    QStringList arguments = jobArguments;
+    arguments[jobKeyword] = vFolder + QLatin1Char('/') + commandName;
+    script = batchScript(jobTool, arguments).toUtf8();
+    return sbatchArguments(
+        settings, vFolder, vFolder + QLatin1Char('/') + QLatin1String(scriptName), &sbatch, vError);
+}
+
+void ClusterRunner::prepare(int vStep)
+{
+    if (vStep > files.size()) {
+        submit();
+        return;
+    }
+    const bool isScript = vStep == files.size();
+    writeFile(jobPath(isScript ? QString::fromLatin1(scriptName) : files[vStep].first),
+        isScript ? script : files[vStep].second, [this, vStep](const Result& vResult) {
+            if (!vResult.error.isEmpty())
+                fail(vResult.error);
+            else
+                prepare(vStep + 1);
+        });
+}
+
+void ClusterRunner::submit()
+{
+    exec(current.loginHost, sbatch, {}, [this](const Result& vResult) { submitted(vResult); });
+}
+
+void ClusterRunner::submitted(const Result& vResult)
+{
+    if (!vResult.error.isEmpty()) {
+        fail(vResult.error);
+        return;
+    }
+    const QString id = trimmedText(vResult.out).section(QLatin1Char(';'), 0, 0);
+    if (!QRegularExpression(QStringLiteral("^\\d+$")).match(id).hasMatch()) {
+        fail(tr("sbatch gave no job number: %1").arg(trimmedText(vResult.out + vResult.err)));
+        return;
+    }
+    current.id = id;
+    emit did_start();
+    if (stopRequested)
+        stop();
+    startFollowing();
+}
+
+void ClusterRunner::fail(const QString& vMessage)
+{
+    RunOutcome outcome;
+    outcome.kind = RunOutcome::FailedToStart;
+    outcome.reason = vMessage;
+    reset();
+    emit did_sendErr(
+        vMessage.endsWith(QLatin1Char('\n')) ? vMessage : vMessage + QLatin1Char('\n'));
+    emit did_end(outcome);
+}
+
+void ClusterRunner::reset()
+{
+    ++followGeneration;
+    pollTimer.stop();
+    running = false;
+    busy = false;
+    stopRequested = false;
+    lastStatus.clear();
+    lastPollError.clear();
+    current = Job();
+    outOffset = 0;
+    errOffset = 0;
+    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
+    outDecoder.reset(utf8->makeDecoder());
+    errDecoder.reset(utf8->makeDecoder());
+}
+
+QString ClusterRunner::jobPath(const QString& vName) const
+{
+    return current.folder + QLatin1Char('/') + vName;
+}
+
+void ClusterRunner::follow(const Job& vJob)
+{
+    if (running)
+        return;
+    reset();
+    current = vJob;
+    running = true;
+    emit did_start();
+    startFollowing();
+}
+
+void ClusterRunner::leave()
+{
+    reset();
+}
+
+void ClusterRunner::startFollowing()
+{
+    const QString status = tr("Queued as job %1").arg(current.id);
+    lastStatus = status;
+    emit did_status(status);
+    pollTimer.start();
+    poll();
+}
+
+void ClusterRunner::stop()
+{
+    if (!running)
+        return;
+    stopRequested = true;
+    if (current.id.isEmpty())
+        return; // cancelled as soon as the scheduler has given it a number
+    exec(current.loginHost, {QStringLiteral("scancel"), current.id}, {},
+        [this](const Result& vResult) {
+            if (!vResult.error.isEmpty())
+                emit did_sendErr(vResult.error + QLatin1Char('\n'));
+        });
+}
+
+void ClusterRunner::poll()
+{
+    if (busy || !running || current.id.isEmpty())
+        return;
+    busy = true;
+    query([this](const Result& vQueue) {
+        if (!vQueue.error.isEmpty() && !vQueue.err.contains("Invalid job id")) {
+            // Tried again at the next look; a lost connection is reported once, not every second.
+            if (vQueue.error != lastPollError)
+                emit did_sendErr(vQueue.error + QLatin1Char('\n'));
+            lastPollError = vQueue.error;
+            busy = false;
+            return;
+        }
+        lastPollError.clear();
+        const State state = fromSqueue(QString::fromUtf8(vQueue.out));
+        if (!state.known || !isActive(state.state)) {
+            finish();
+            return;
+        }
+        QString status;
+        if (state.state == QLatin1String("RUNNING") || state.state == QLatin1String("COMPLETING"))
+            status = tr("Running on %1 %2").arg(state.node, minutesSeconds(state.elapsedMs));
+        else if (state.state == QLatin1String("PENDING")
+            || state.state == QLatin1String("CONFIGURING"))
+            status = tr("Queued as job %1").arg(current.id);
+        else
+            status = tr("Job %1 is %2").arg(current.id, state.state);
+        if (status != lastStatus) {
+            lastStatus = status;
+            emit did_status(status);
+        }
+        busy = false;
+    });
+}
+
+void ClusterRunner::query(Done vDone)
+{
+    const QString out = jobPath(QStringLiteral("quarn-%1.out").arg(current.id));
+    const QString err = jobPath(QStringLiteral("quarn-%1.err").arg(current.id));
+    const QStringList squeue {QStringLiteral("squeue"), QStringLiteral("-h"), QStringLiteral("-j"),
+        current.id, QStringLiteral("-o"), QStringLiteral("%T|%N|%M")};
+    if (current.loginHost.isEmpty()) {
+        exec({}, squeue, {}, [this, out, err, vDone](const Result& vQueue) {
+            readLocal(out, &outOffset, true);
+            readLocal(err, &errOffset, false);
+            vDone(vQueue);
+        });
+        return;
+    }
+    // One login per look: the queue's answer, then each output file's new bytes after their
+    // count. A file not there yet has none.
+    static const QString script = QStringLiteral(
+        "s=$(squeue -h -j \"$1\" -o '%T|%N|%M' 2>&1); c=$?\n"
+        "printf '%s %s\\n' \"$c\" \"$(printf '%s' \"$s\" | tr '\\n' ' ')\"\n"
+        "part() { n=0; [ -f \"$1\" ] && n=$(( $(wc -c < \"$1\") - $2 )); [ \"$n\" -gt 0 ] || n=0\n"
+        "  printf '%s\\n' \"$n\"; if [ \"$n\" -gt 0 ]; then tail -c +\"$(($2 + 1))\" \"$1\" | head "
+        "-c \"$n\"; fi; }\n"
+        "part \"$2\" \"$4\"; part \"$3\" \"$5\"\n");
+    exec(current.loginHost,
+        {QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), current.id, out,
+            err, QString::number(outOffset), QString::number(errOffset)},
+        {}, [this, vDone](const Result& vResult) {
+            if (!vResult.error.isEmpty()) {
+                vDone(vResult);
+                return;
+            }
+            QByteArray rest = vResult.out;
+            auto line = [&rest]() {
+                const int end = rest.indexOf('\n');
+                const QByteArray text = end < 0 ? rest : rest.left(end);
+                rest = end < 0 ? QByteArray() : rest.mid(end + 1);
+                return text;
+            };
+            const QByteArray head = line();
+            Result queue;
+            queue.exitCode = head.left(head.indexOf(' ')).toInt();
+            queue.out = head.mid(head.indexOf(' ') + 1).trimmed();
+            if (queue.exitCode != 0) {
+                queue.err = queue.out;
+                queue.out.clear();
+                queue.error = tr("squeue failed with exit code %1: %2")
+                                  .arg(queue.exitCode)
+                                  .arg(QString::fromUtf8(queue.err));
+            }
+            for (bool isOut : {true, false}) {
+                const int count = line().toInt();
+                deliver(isOut, rest.left(count));
+                rest = rest.mid(count);
+            }
+            vDone(queue);
+        });
+}
+
+void ClusterRunner::readLocal(const QString& vPath, qint64* vOffset, bool vOut)
+{
+    QFile file(vPath);
+    if (file.open(QIODevice::ReadOnly) && file.seek(*vOffset))
+        deliver(vOut, file.readAll());
+}
+
+void ClusterRunner::deliver(bool vOut, const QByteArray& vBytes)
+{
+    if (vBytes.isEmpty())
+        return;
+    (vOut ? outOffset : errOffset) += vBytes.size();
+    QString text = (vOut ? outDecoder : errDecoder)->toUnicode(vBytes);
+    text.replace(QChar(0), QChar(QChar::ReplacementCharacter));
+    if (text.isEmpty())
+        return;
+    if (vOut)
+        emit did_sendOut(text);
+    else
+        emit did_sendErr(text);
+}
+
+void ClusterRunner::finish()
+{
+    pollTimer.stop();
+    query([this](const Result&) {
+        // Accounting has the outcome where it is kept; otherwise the controller still knows the
+        // job for a while after its end.
+        exec(current.loginHost,
+            {QStringLiteral("sacct"), QStringLiteral("-n"), QStringLiteral("-P"),
+                QStringLiteral("-X"), QStringLiteral("-j"), current.id, QStringLiteral("-o"),
+                QStringLiteral("State,ExitCode,Elapsed,NodeList")},
+            {}, [this](const Result& vAccounting) {
+                const State fromAccounting = fromSacct(QString::fromUtf8(vAccounting.out));
+                if (vAccounting.error.isEmpty() && fromAccounting.known) {
+                    finishWith(fromAccounting);
+                    return;
+                }
+                exec(current.loginHost,
+                    {QStringLiteral("scontrol"), QStringLiteral("show"), QStringLiteral("job"),
+                        QStringLiteral("-o"), current.id},
+                    {}, [this](const Result& vControl) {
+                        State state = fromScontrol(QString::fromUtf8(vControl.out));
+                        if (!state.known) {
+                            emit did_sendErr(vControl.error + QLatin1Char('\n'));
+                            state.state = QStringLiteral("UNKNOWN");
+                            state.reason
+                                = tr("the scheduler no longer knows job %1").arg(current.id);
+                        }
+                        finishWith(state);
+                    });
+            });
+    });
+}
+
+void ClusterRunner::finishWith(const State& vState)
+{
+    const RunOutcome result = outcome(vState, stopRequested);
+    reset();
+    emit did_end(result);
+}
+
+void ClusterRunner::fetchResults(
+    const Job& vJob, const QString& vFolder, std::function<bool(const QString&)> vMayReplace)
+{
+    auto names = std::make_shared<QStringList>();
+    auto fetched = std::make_shared<QStringList>();
+    if (vJob.loginHost.isEmpty()) {
+        for (const QString& name : QDir(vJob.folder).entryList(QDir::Files | QDir::Hidden))
+            if (!vJob.inputs.contains(name))
+                *names << name;
+        fetchNext(names, fetched, vJob, vFolder, vMayReplace);
+        return;
+    }
+    exec(
+        vJob.loginHost,
+        {QStringLiteral("find"), vJob.folder, QStringLiteral("-mindepth"), QStringLiteral("1"),
+            QStringLiteral("-maxdepth"), QStringLiteral("1"), QStringLiteral("-type"),
+            QStringLiteral("f"), QStringLiteral("-printf"), QStringLiteral("%f\\0")},
+        {},
+        [this, names, fetched, vJob, vFolder, vMayReplace](const Result& vResult) {
+            if (!vResult.error.isEmpty()) {
+                emit did_sendErr(vResult.error + QLatin1Char('\n'));
+                emit did_fetch({});
+                return;
+            }
+            for (const QByteArray& name : vResult.out.split('\0'))
+                if (!name.isEmpty() && !vJob.inputs.contains(QString::fromUtf8(name)))
+                    *names << QString::fromUtf8(name);
+            fetchNext(names, fetched, vJob, vFolder, vMayReplace);
+        },
+        false);
+}
+
+void ClusterRunner::fetchNext(std::shared_ptr<QStringList> vNames,
+    std::shared_ptr<QStringList> vDone, Job vJob, QString vFolder,
+    std::function<bool(const QString&)> vMayReplace)
+{
+    if (vNames->isEmpty()) {
+        emit did_fetch(*vDone);
+        return;
+    }
+    const QString name = vNames->takeFirst();
+    const QString target = QDir(vFolder).absoluteFilePath(name);
+    if (QFileInfo::exists(target) && !vMayReplace(target)) {
+        fetchNext(vNames, vDone, vJob, vFolder, vMayReplace);
+        return;
+    }
+    auto store = [this, vNames, vDone, vJob, vFolder, vMayReplace, target](
+                     const QByteArray& vBytes) {
+        QSaveFile file(target);
+        if (file.open(QIODevice::WriteOnly) && file.write(vBytes) == vBytes.size() && file.commit())
+            *vDone << target;
+        else
+            emit did_sendErr(
+                tr("Could not write %1: %2").arg(target, file.errorString()) + QLatin1Char('\n'));
+        fetchNext(vNames, vDone, vJob, vFolder, vMayReplace);
+    };
+    const QString source = vJob.folder + QLatin1Char('/') + name;
+    if (vJob.loginHost.isEmpty()) {
+        QFile file(source);
+        if (file.open(QIODevice::ReadOnly)) {
+            store(file.readAll());
+        } else {
+            emit did_sendErr(
+                tr("Could not read %1: %2").arg(source, file.errorString()) + QLatin1Char('\n'));
+            fetchNext(vNames, vDone, vJob, vFolder, vMayReplace);
+        }
+        return;
+    }
+    exec(
+        vJob.loginHost, {QStringLiteral("cat"), QStringLiteral("--"), source}, {},
+        [this, store, vNames, vDone, vJob, vFolder, vMayReplace](const Result& vResult) {
+            if (!vResult.error.isEmpty()) {
+                emit did_sendErr(vResult.error + QLatin1Char('\n'));
+                fetchNext(vNames, vDone, vJob, vFolder, vMayReplace);
+                return;
+            }
+            store(vResult.out);
+        },
+        false);
+}

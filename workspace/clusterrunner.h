@@ -1,0 +1,118 @@
+#pragma once
+
+#include "clusterjob.h"
+#include "runner.h"
+
+#include <QByteArray>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QTextDecoder;
+
+// Runs the tool as a batch job on a Slurm cluster, on this machine or through ssh, and follows the
+// job as if it ran here: its state, its two output files, its outcome.
+class ClusterRunner : public Runner
+{
+    Q_OBJECT
+
+public:
+    // A job this runner submitted or follows, enough to find it again in a later session.
+    struct Job
+    {
+        QString id;
+        QString folder;
+        QString loginHost;
+        QStringList inputs; // the files put in the job folder; Fetch leaves them there
+    };
+
+    explicit ClusterRunner(QObject* parent = nullptr);
+    ~ClusterRunner() override;
+
+    bool run(QString vSyntaxFile) override;
+    void stop() override;
+    bool isRunning() const override;
+
+    // Reads the "Cluster" settings at each run; tests and callers may set them directly.
+    void setSettings(const ClusterSettings& vSettings);
+    // More ssh options (e.g. "-F" and a config file), put before the fixed safe ones.
+    void setSshOptions(const QStringList& vOptions);
+    void setPollInterval(int vMs);
+
+    Job job() const { return current; }
+    bool hasJob() const { return !current.id.isEmpty(); }
+    // Follows a job submitted earlier, its output from the start.
+    void follow(const Job& vJob);
+    // Stops following and leaves the job to run; no outcome is sent.
+    void leave();
+    // Cancels the job and waits for the scheduler to take the request, for a window that closes.
+    void cancelNow();
+
+    // Copies what the job wrote in its folder into vFolder. vMayReplace is asked for every file
+    // that exists there already; false keeps it.
+    void fetchResults(
+        const Job& vJob, const QString& vFolder, std::function<bool(const QString&)> vMayReplace);
+
+signals:
+    void did_fetch(QStringList vFiles);
+
+private:
+    struct Result
+    {
+        int exitCode = -1;
+        QByteArray out;
+        QByteArray err;
+        QString error; // a message for the Log pane when the command failed, else empty
+    };
+    using Done = std::function<void(const Result&)>;
+
+    // Runs a command here, or on vHost through ssh. A guarded command that answers after the
+    // runner let its job go is not reported.
+    void commandLine(const QString& vHost, const QStringList& vCommand, QString* vProgram,
+        QStringList* vArguments) const;
+    void exec(const QString& vHost, const QStringList& vCommand, const QByteArray& vInput,
+        Done vDone, bool vGuarded = true);
+    void writeFile(const QString& vPath, const QByteArray& vContent, Done vDone);
+    bool compose(const QString& vFolder, QString* vError);
+    void prepare(int vStep);
+    void submit();
+    void submitted(const Result& vResult);
+    void fail(const QString& vMessage);
+    void startFollowing();
+    void poll();
+    // The queue's answer about the job, after the new output has gone out.
+    void query(Done vDone);
+    void readLocal(const QString& vPath, qint64* vOffset, bool vOut);
+    void deliver(bool vOut, const QByteArray& vBytes);
+    void finish();
+    void finishWith(const ClusterJob::State& vState);
+    void reset();
+    QString jobPath(const QString& vName) const;
+    void fetchNext(std::shared_ptr<QStringList> vNames, std::shared_ptr<QStringList> vDone,
+        Job vJob, QString vFolder, std::function<bool(const QString&)> vMayReplace);
+
+    ClusterSettings settings;
+    bool settingsSet = false;
+    QStringList sshOptions;
+    QTimer pollTimer;
+    Job current;
+    bool running = false;
+    bool busy = false;
+    bool stopRequested = false;
+    int followGeneration = 0;
+    QString lastStatus;
+    QString lastPollError;
+    qint64 outOffset = 0;
+    qint64 errOffset = 0;
+    std::unique_ptr<QTextDecoder> outDecoder;
+    std::unique_ptr<QTextDecoder> errDecoder;
+    // What run() prepared for the submit steps.
+    QList<QPair<QString, QByteArray>> files;
+    QString jobTool;
+    QStringList jobArguments;
+    int jobKeyword = 0;
+    QString commandName;
+    QByteArray script;
+    QStringList sbatch;
+};
