@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QLocalServer>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+
+class QLocalSocket;
 
 // Keeps one running instance per user: a second start hands its file to the first and ends.
 class SingleInstance : public QObject
@@ -15,9 +19,17 @@ public:
 
     bool sendToRunningInstance(QString vServerName, QStringList vArguments);
     void startListening(QString vServerName);
+    bool isListening() const { return server.isListening(); }
+    int waitingConnections() const { return waiting.size(); }
 
-    // Where the server of that name lives for the current user.
+    // Where the server of that name lives for the current user: in a folder only this user can
+    // enter, or "" when there is none (the program then runs without the server).
     static QString serverPath(const QString& vServerName);
+
+    // A connection that has said nothing by then is closed; past the cap the oldest one waiting
+    // makes way, so silent clients can neither exhaust descriptors nor lock out a real start.
+    static constexpr int connectionDeadline = 5000; // ms
+    static constexpr int maxWaitingConnections = 32;
 
 signals:
     void newConnection();
@@ -28,5 +40,12 @@ public slots:
     void on_readyRead();
 
 private:
+    void admit(QLocalSocket* vConnection);
+    void drop(QLocalSocket* vConnection);
+    void keepListening();
+
     QLocalServer server;
+    QString path;
+    QList<QLocalSocket*> waiting;
+    QTimer watchdog;
 };

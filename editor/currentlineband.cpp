@@ -39,7 +39,9 @@ void CurrentLineBand::cursorMoved()
 
 bool CurrentLineBand::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == editor->viewport() && event->type() == QEvent::Paint) {
+    // The type first: the viewport's Destroy event comes while the editor is half destroyed,
+    // when asking it for its viewport is undefined.
+    if (event->type() == QEvent::Paint && watched == editor->viewport()) {
         // The viewport has its background by now and the editor draws the text next, on top.
         drawn = band();
         const QRect area = drawn.intersected(static_cast<QPaintEvent*>(event)->rect());

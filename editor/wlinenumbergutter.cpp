@@ -82,7 +82,9 @@ bool WLineNumberGutter::eventFilter(QObject* watched, QEvent* event)
         setFont(editor->font());
         updateWidth();
         update();
-    } else if (watched == editor->viewport() && event->type() == QEvent::Resize) {
+    } else if (event->type() == QEvent::Resize && watched == editor->viewport()) {
+        // The type first: the viewport's Destroy event comes while the editor is half
+        // destroyed, when asking it for its viewport is undefined.
         fitToViewport();
     }
     return QWidget::eventFilter(watched, event);

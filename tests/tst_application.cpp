@@ -2,8 +2,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "application.h"
 #include "csettings.h"
@@ -13,6 +14,9 @@
 #include "msettings.h"
 #include "processobjects.h"
 #include "startup.h"
+#include "toplevels.h"
+#include "workspace.h"
+#include "wsyntaxeditor.h"
 
 class TestApplication : public QObject
 {
@@ -39,7 +43,7 @@ void TestApplication::init()
 
 void TestApplication::cleanup()
 {
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestApplication::fileArgument_data()

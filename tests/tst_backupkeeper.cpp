@@ -5,8 +5,8 @@
 #include <QMdiArea>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
-#include <QtTest>
 
 #include <csignal>
 
@@ -17,6 +17,7 @@
 #include "modalwatcher.h"
 #include "msettings.h"
 #include "processobjects.h"
+#include "toplevels.h"
 #include "workspace.h"
 
 // A virtual X display of its own, so a real program can be typed into while other tests run.
@@ -97,7 +98,7 @@ void TestBackupKeeper::init()
 
 void TestBackupKeeper::cleanup()
 {
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestBackupKeeper::backupFollowsTheWork()

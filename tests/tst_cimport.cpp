@@ -1,7 +1,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
@@ -11,6 +11,7 @@
 #include "mimport.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
+#include "toplevels.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void TestCImport::cleanup()
 {
     QCOMPARE(watcher->pending(), 0);
     watcher.reset();
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestCImport::open(const QString& vPath)

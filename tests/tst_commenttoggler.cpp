@@ -1,5 +1,6 @@
+#include <QRegularExpression>
+#include <QTest>
 #include <QTextDocument>
-#include <QtTest>
 
 #include "commenttoggler.h"
 

@@ -1,12 +1,14 @@
 #include <QApplication>
 #include <QSettings>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "csettings.h"
 #include "fixtures.h"
 #include "modalwatcher.h"
 #include "msettings.h"
 #include "processobjects.h"
+#include "toplevels.h"
 
 class TestCSettings : public QObject
 {
@@ -39,7 +41,7 @@ void TestCSettings::init()
 void TestCSettings::cleanup()
 {
     QApplication::setFont(startFont);
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestCSettings::toolCheck_data()

@@ -4,14 +4,15 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 #include "csettings.h"
 #include "dtitleeditor.h"
 #include "mimport.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
+#include "toplevels.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void TestDTitleEditor::init()
 
 void TestDTitleEditor::cleanup()
 {
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestDTitleEditor::form()

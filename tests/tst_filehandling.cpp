@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
@@ -15,6 +15,7 @@
 #include "filehandling.h"
 #include "fixtures.h"
 #include "modalwatcher.h"
+#include "toplevels.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ void TestFileHandling::cleanup()
 {
     watcher.reset();
     dir.reset();
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestFileHandling::verifyOnlyWarning(const QString& vText)

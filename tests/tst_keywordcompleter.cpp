@@ -1,12 +1,13 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include "csettings.h"
 #include "keywordcompleter.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
+#include "toplevels.h"
 #include "wsyntaxeditor.h"
 
 // An active editor that the test types into the way a user does: keys go to the popup while it
@@ -96,7 +97,7 @@ void TestKeywordCompleter::init()
 
 void TestKeywordCompleter::cleanup()
 {
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestKeywordCompleter::popupWhileTypingACommand_data()

@@ -9,12 +9,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include <QtTest>
 
 #include "csettings.h"
 #include "fixtures.h"
@@ -22,6 +23,7 @@
 #include "modalwatcher.h"
 #include "processobjects.h"
 #include "recentfiles.h"
+#include "toplevels.h"
 #include "vimport.h"
 #include "workspace.h"
 
@@ -70,7 +72,7 @@ private:
 
 void TestMainWindow::cleanup()
 {
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 QStringList TestMainWindow::texts(const QList<QAction*>& vActions)

@@ -3,13 +3,14 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 #include "cimport.h"
 #include "csettings.h"
 #include "mimport.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
+#include "toplevels.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void TestMImport::init()
 
 void TestMImport::cleanup()
 {
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestMImport::beforeAnyImport()

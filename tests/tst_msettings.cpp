@@ -1,5 +1,5 @@
 #include <QSettings>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

@@ -5,12 +5,14 @@
 #include <QTextEdit>
 
 #include "outputfeed.h"
+#include "toplevels.h"
 
 class TestOutputFeed : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void cleanup() { verifyNoTopLevels(); }
     void paneHoldsTheStream_data();
     void paneHoldsTheStream();
     void longLinesInPieces();

@@ -1,7 +1,7 @@
 #include <QFile>
 #include <QImage>
 #include <QResource>
-#include <QtTest>
+#include <QTest>
 
 #include "msettings.h"
 #include "processobjects.h"

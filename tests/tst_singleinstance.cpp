@@ -1,11 +1,21 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <csignal>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -14,6 +24,7 @@
 #include "msettings.h"
 #include "processobjects.h"
 #include "singleinstance.h"
+#include "toplevels.h"
 
 // Leaves behind what an instance that was killed leaves: a socket file nobody listens on.
 static bool makeStaleSocket(const QString& vPath)
@@ -28,6 +39,48 @@ static bool makeStaleSocket(const QString& vPath)
     return bound && QFile::exists(vPath);
 }
 
+// A connected socket that never says a word, or -1.
+static int silentConnection(const QString& vPath)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    timeval timeout {10, 0}; // a full backlog blocks connect() at most this long
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, QFile::encodeName(vPath).constData(), sizeof(address.sun_path));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* vName, const QByteArray& vValue, bool vSet = true)
+        : name(vName), old(qgetenv(vName)), wasSet(qEnvironmentVariableIsSet(vName))
+    {
+        if (vSet)
+            qputenv(name, vValue);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (wasSet)
+            qputenv(name, old);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    const char* name;
+    QByteArray old;
+    bool wasSet;
+};
+
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
@@ -41,6 +94,11 @@ private slots:
     void noInstanceRunning();
     void staleServerRemoved();
     void serverIsPrivateToTheUser();
+    void privateFolder_data();
+    void privateFolder();
+    void silentConnectionsDropped();
+    void listensAgainWhenSocketLost();
+    void idleFloodThenSecondStartHandsOver();
     void secondStartsHandOverAndExit();
     void startAfterKilledInstance();
     void secondStartWithRelativePath();
@@ -69,8 +127,10 @@ void TestSingleInstance::cleanup()
         delete program;
     }
     programs.clear();
-    QLocalServer::removeServer(SingleInstance::serverPath(name));
-    QVERIFY(visibleTopLevels().isEmpty());
+    const QString path = SingleInstance::serverPath(name);
+    if (!path.isEmpty())
+        QLocalServer::removeServer(path);
+    verifyNoTopLevels();
 }
 
 void TestSingleInstance::handOff_data()
@@ -109,7 +169,7 @@ void TestSingleInstance::eachConnectionItsOwnMessage()
     QVERIFY(second.sendToRunningInstance(name, {QString()})); // a start without a file
     QTRY_COMPARE(received.count(), 2);
     QTRY_COMPARE(connections.count(), 3);
-    QTest::qWait(100);
+    QTRY_COMPARE(running.waitingConnections(), 0);
     QStringList messages {received.at(0).at(0).toString(), received.at(1).at(0).toString()};
     messages.sort();
     QCOMPARE(messages, (QStringList {"/a/one.imp", "/b/two.imp"}));
@@ -152,6 +212,174 @@ void TestSingleInstance::serverIsPrivateToTheUser()
     QVERIFY(QFileInfo::exists(path));
     QCOMPARE(QFileInfo(path).permissions() & (QFile::WriteGroup | QFile::WriteOther),
         QFile::Permissions());
+}
+
+// Where the socket goes when the runtime folder (XDG_RUNTIME_DIR) and the fallback beside the
+// shared temporary folder are in each of these states.
+void TestSingleInstance::privateFolder_data()
+{
+    // "unset", "private", "open", "link", "foreign"; "squatted": unset, and the folder a bare
+    // name would fall back to (runtime-<user> in the shared folder) made by another user
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("fallback"); // "absent", "private", "open", "link", "foreign"
+    QTest::addColumn<QString>("expected"); // "runtime", "fallback" or "none"
+    // clang-format off
+    QTest::newRow("own runtime folder")              << "private"  << "absent"  << "runtime";
+    QTest::newRow("no runtime folder")               << "unset"    << "absent"  << "fallback";
+    QTest::newRow("fallback made before")            << "unset"    << "private" << "fallback";
+    QTest::newRow("default runtime folder squatted") << "squatted" << "absent"  << "fallback";
+    QTest::newRow("runtime folder open to others")   << "open"     << "absent"  << "fallback";
+    QTest::newRow("runtime folder is a link")        << "link"     << "absent"  << "fallback";
+    QTest::newRow("runtime folder of another user")  << "foreign"  << "absent"  << "fallback";
+    QTest::newRow("fallback open to others")         << "unset"    << "open"    << "none";
+    QTest::newRow("fallback is a link")              << "unset"    << "link"    << "none";
+    QTest::newRow("fallback of another user")        << "unset"    << "foreign" << "none";
+    // clang-format on
+}
+
+static bool makeFolder(const QString& vPath, const QString& vState, const QString& vPrivateTarget)
+{
+    if (vState == "unset" || vState == "absent")
+        return true;
+    if (vState == "squatted") {
+        const QString shared = QFileInfo(vPath).path();
+        return makeFolder(
+            shared + "/runtime-" + QString::fromLocal8Bit(getpwuid(::geteuid())->pw_name),
+            "foreign", vPrivateTarget);
+    }
+    if (vState == "link")
+        return QFile::link(vPrivateTarget, vPath);
+    const QByteArray path = QFile::encodeName(vPath);
+    if (::mkdir(path.constData(), 0700) != 0)
+        return false;
+    if (vState == "open")
+        return ::chmod(path.constData(), 0777) == 0;
+    if (vState == "foreign")
+        return ::chown(path.constData(), 65534, 65534) == 0;
+    return true;
+}
+
+void TestSingleInstance::privateFolder()
+{
+    QFETCH(QString, runtime);
+    QFETCH(QString, fallback);
+    QFETCH(QString, expected);
+    if ((runtime == "foreign" || runtime == "squatted" || fallback == "foreign")
+        && ::geteuid() != 0)
+        QSKIP("Only root can make a folder that belongs to another user");
+
+    QTemporaryDir shared; // stands in for /tmp
+    QVERIFY(shared.isValid());
+    const QString runtimePath = shared.filePath("runtime");
+    const QString fallbackPath = shared.filePath("quarn-gui-" + QString::number(::geteuid()));
+    const QString target = shared.filePath("mine");
+    QVERIFY(::mkdir(QFile::encodeName(target).constData(), 0700) == 0);
+    QVERIFY(makeFolder(runtimePath, runtime, target));
+    QVERIFY(makeFolder(fallbackPath, fallback, target));
+    ScopedEnv tmp("TMPDIR", QFile::encodeName(shared.path()));
+    ScopedEnv xdg("XDG_RUNTIME_DIR", QFile::encodeName(runtimePath),
+        runtime != "unset" && runtime != "squatted");
+
+    const QString path = SingleInstance::serverPath(name);
+    SingleInstance running;
+    running.startListening(name);
+    if (expected == "none") {
+        QCOMPARE(path, QString());
+        QVERIFY(!running.isListening());
+        QVERIFY(!SingleInstance().sendToRunningInstance(name, {"/x.imp"}));
+        QCOMPARE(QDir(shared.path()).entryList({name + "*"}, QDir::System), QStringList());
+        return;
+    }
+    const QString folder = expected == "runtime" ? runtimePath : fallbackPath;
+    QCOMPARE(path, folder + "/" + name);
+    struct stat info;
+    QVERIFY(::lstat(QFile::encodeName(folder).constData(), &info) == 0);
+    QVERIFY(S_ISDIR(info.st_mode));
+    QCOMPARE(info.st_uid, ::geteuid());
+    QCOMPARE(info.st_mode & 0777, mode_t(0700));
+    QVERIFY(running.isListening());
+    QSignalSpy received(&running, &SingleInstance::readyRead);
+    QVERIFY(SingleInstance().sendToRunningInstance(name, {"/y.imp"}));
+    QVERIFY(received.wait(5000));
+    QCOMPARE(received.at(0).at(0).toString(), QString("/y.imp"));
+}
+
+void TestSingleInstance::silentConnectionsDropped()
+{
+    SingleInstance running;
+    running.startListening(name);
+    QList<QLocalSocket*> silent;
+    for (int i = 0; i < SingleInstance::maxWaitingConnections + 10; ++i) {
+        silent << new QLocalSocket(this);
+        silent.last()->connectToServer(SingleInstance::serverPath(name));
+        QVERIFY(silent.last()->waitForConnected(5000));
+    }
+    // Past the cap the oldest make way at once; the rest go when their deadline passes.
+    QTRY_COMPARE(running.waitingConnections(), int(SingleInstance::maxWaitingConnections));
+    QTRY_COMPARE(silent.first()->state(), QLocalSocket::UnconnectedState);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        running.waitingConnections(), 0, SingleInstance::connectionDeadline + 10000);
+    for (QLocalSocket* socket : qAsConst(silent))
+        QTRY_COMPARE(socket->state(), QLocalSocket::UnconnectedState);
+    qDeleteAll(silent);
+
+    // A real start is still heard.
+    QSignalSpy received(&running, &SingleInstance::readyRead);
+    QVERIFY(SingleInstance().sendToRunningInstance(name, {"/after.imp"}));
+    QVERIFY(received.wait(5000));
+    QCOMPARE(received.at(0).at(0).toString(), QString("/after.imp"));
+}
+
+void TestSingleInstance::listensAgainWhenSocketLost()
+{
+    SingleInstance running;
+    running.startListening(name);
+    const QString path = SingleInstance::serverPath(name);
+    QVERIFY(QFile::remove(path));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 10000);
+    QVERIFY(running.isListening());
+    QSignalSpy received(&running, &SingleInstance::readyRead);
+    QVERIFY(SingleInstance().sendToRunningInstance(name, {"/again.imp"}));
+    QVERIFY(received.wait(5000));
+    QCOMPARE(received.at(0).at(0).toString(), QString("/again.imp"));
+}
+
+// Silent clients once exhausted the program's descriptors; Qt then closed the server and removed
+// its socket, so every later start became a second instance.
+void TestSingleInstance::idleFloodThenSecondStartHandsOver()
+{
+    const QString server = SingleInstance::serverPath("quarn-gui-application-server");
+    auto* running = new QProcess;
+    programs << running;
+    running->start(
+        "/bin/sh", {"-c", "ulimit -n 1024 && exec \"$0\"", QString::fromUtf8(QUARN_GUI_PATH)});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(server), 15000);
+
+    rlimit limit {};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+    if (limit.rlim_cur < 2048 && limit.rlim_max > limit.rlim_cur) {
+        limit.rlim_cur = qMin<rlim_t>(limit.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    QVector<int> silent;
+    for (int i = 0; i < 1100; ++i) {
+        const int fd = silentConnection(server);
+        if (fd < 0)
+            break;
+        silent << fd;
+    }
+    const int connected = silent.size();
+
+    const QString file = writeFixture(dir, "flood.imp", "DATA: ;\n");
+    QProcess* handing = startProgram({file});
+    const bool handedOver = handing->waitForFinished(15000);
+    for (int fd : qAsConst(silent))
+        ::close(fd);
+    QCOMPARE(connected, 1100);
+    QVERIFY(handedOver);
+    QCOMPARE(handing->exitCode(), 0);
+    QVERIFY(QFileInfo::exists(server));
+    QCOMPARE(running->state(), QProcess::Running);
 }
 
 QProcess* TestSingleInstance::startProgram(
@@ -229,10 +457,14 @@ void TestSingleInstance::secondStartsHandOverAndExit()
     QVERIFY(a->waitForFinished(15000) && b->waitForFinished(15000));
     QCOMPARE(a->exitCode() + b->exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 4, 15000);
-    QTest::qWait(300);
-    QCOMPARE(opened().size(), 4);
     QVERIFY(opened().contains(third) && opened().contains(fourth));
-    QCOMPARE(logOf(running, &log).count("New Connection"), 6);
+    // One more start marks the end: the garbage, sent long before, has been handled by then.
+    const QString fifth = writeFixture(dir, "fifth.imp", "DATA: ;\n");
+    QProcess* last = startProgram({fifth});
+    QVERIFY(last->waitForFinished(15000));
+    QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 5, 15000);
+    QCOMPARE(opened().first(), fifth);
+    QTRY_COMPARE(logOf(running, &log).count("New Connection"), 7);
     QCOMPARE(running->state(), QProcess::Running);
 }
 

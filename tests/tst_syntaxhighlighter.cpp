@@ -1,9 +1,9 @@
 #include <QSettings>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QtTest>
 
 #include "csettings.h"
 #include "processobjects.h"

@@ -2,12 +2,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include "csettings.h"
 #include "fixtures.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
+#include "toplevels.h"
 #include "vabout.h"
 
 class TestVAbout : public QObject
@@ -24,7 +25,7 @@ private slots:
 
 void TestVAbout::cleanup()
 {
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestVAbout::contents()

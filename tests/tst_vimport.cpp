@@ -16,8 +16,8 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 #include <memory>
 
@@ -31,6 +31,7 @@
 #include "mimport.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
+#include "toplevels.h"
 #include "vimport.h"
 #include "wtextlinesview.h"
 
@@ -160,7 +161,7 @@ void TestVImport::cleanup()
     delete screen.data();
     QCOMPARE(watcher->pending(), 0);
     watcher.reset();
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestVImport::makeScreen(bool vEditable)

@@ -10,13 +10,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QtTest>
 
 #include "csettings.h"
 #include "fixtures.h"
@@ -25,6 +26,7 @@
 #include "msettings.h"
 #include "processobjects.h"
 #include "startup.h"
+#include "toplevels.h"
 #include "vsettings.h"
 #include "wlisteditor.h"
 #include "workspace.h"
@@ -140,7 +142,7 @@ void TestVSettings::cleanup()
         if (qobject_cast<VSettings*>(widget) || qobject_cast<Workspace*>(widget))
             delete widget;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 VSettings* TestVSettings::openScreen(MainWindow& vWindow)

@@ -1,12 +1,13 @@
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTest>
 #include <QTextBlock>
-#include <QtTest>
 
 #include "csettings.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
+#include "toplevels.h"
 #include "wlinenumbergutter.h"
 #include "wsyntaxeditor.h"
 
@@ -78,7 +79,7 @@ void TestWLineNumberGutter::init()
 
 void TestWLineNumberGutter::cleanup()
 {
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestWLineNumberGutter::widthFollowsLinesAndZoom()

@@ -1,10 +1,11 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 #include "modalwatcher.h"
+#include "toplevels.h"
 #include "wlisteditor.h"
 
 // A list editor on its own, shown and active when a test needs the keyboard.
@@ -60,7 +61,7 @@ private slots:
 
 void TestWListEditor::cleanup()
 {
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestWListEditor::operations_data()

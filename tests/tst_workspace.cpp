@@ -22,6 +22,7 @@
 #include "msettings.h"
 #include "outputfeed.h"
 #include "processobjects.h"
+#include "toplevels.h"
 #include "workspace.h"
 
 namespace {
@@ -120,7 +121,7 @@ void TestWorkspace::cleanup()
             workspace->close();
         }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
     QCOMPARE(Workspace::workspaceCount, 0);
 }
 

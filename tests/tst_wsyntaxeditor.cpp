@@ -3,14 +3,16 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QtTest>
 
 #include "csettings.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
 #include "syntaxhighlighter.h"
+#include "toplevels.h"
 #include "wsyntaxeditor.h"
 
 class TestWSyntaxEditor : public QObject
@@ -37,7 +39,7 @@ void TestWSyntaxEditor::init()
 
 void TestWSyntaxEditor::cleanup()
 {
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestWSyntaxEditor::startsFromSettings()
@@ -134,7 +136,8 @@ void TestWSyntaxEditor::applyKeepsPlaceInLongFile()
     QVERIFY2(layoutUpdates.count() < 10, qPrintable(QString::number(layoutUpdates.count())));
 
     QCOMPARE(editor.document()->lastBlock().layout()->formats().size(), 2);
-    QTest::qWait(200);
+    // Whatever the recolouring posted (relayout, scroll-bar ranges) runs before the check.
+    QCoreApplication::processEvents();
     QCOMPARE(editor.cursorForPosition(QPoint(5, 5)).blockNumber(), topLine);
 }
 

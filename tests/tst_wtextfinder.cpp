@@ -1,11 +1,13 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtTest>
 
 #include "modalwatcher.h"
+#include "toplevels.h"
 #include "wtextfinder.h"
 
 // A bar above the text edit it searches, the way a project window holds them.
@@ -91,7 +93,7 @@ private slots:
 
 void TestWTextFinder::cleanup()
 {
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestWTextFinder::typingSearchesFromTheTop()
@@ -239,9 +241,19 @@ void TestWTextFinder::shortcutsOnlyWhileVisible()
     w.select(5, 9);
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);
+    int clicks = 0;
+    const QList<QToolButton*> buttons = w.bar->findChildren<QToolButton*>();
+    for (QToolButton* button : buttons)
+        connect(button, &QToolButton::clicked, button, [&clicks] { ++clicks; });
     QTest::keySequence(focus, keys);
-    // A button's shortcut clicks it once its press has been shown, a moment later.
-    QTest::qWait(300);
+    // A button's shortcut shows it pressed at once and clicks it a moment later.
+    if (visible) {
+        QTRY_COMPARE(clicks, 1);
+    } else {
+        for (QToolButton* button : buttons)
+            QVERIFY2(!button->isDown(), qPrintable(button->objectName()));
+        QCOMPARE(clicks, 0);
+    }
     QCOMPARE(w.edit->toPlainText(), result);
     QCOMPARE(w.selection(), selection);
 }

@@ -5,7 +5,7 @@ quarn_say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
 quarn_install_missing() {
     local wanted=(cmake make g++ qtbase5-dev qtbase5-dev-tools fonts-dejavu-core
-                  desktop-file-utils libxml2-utils xvfb xauth xdotool
+                  desktop-file-utils libxml2-utils xvfb xauth xdotool clang libclang-rt-14-dev
                   slurm-wlm munge openssh-server openssh-client libreadstat-dev libqt5svg5-dev
                   ${QUARN_PACKAGES:-})
     local missing=()
@@ -39,16 +39,22 @@ quarn_install_missing() {
             apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# Builds the named targets, or everything when none is named. Configures only when the build
-# folder has never been configured for this source tree; after that the build itself re-runs
-# CMake whenever a CMakeLists.txt changed.
+# Builds the named targets, or everything when none is named, into build/ (or QUARN_BUILD_DIR).
+# Configures only when that folder has never been configured for this source tree, or when
+# QUARN_CMAKE_ARGS names options to pass on (CI sets -DQUARN_WERROR=ON there); after that the
+# build itself re-runs CMake whenever a CMakeLists.txt changed.
 quarn_build() {
     local root
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-    local cache="$root/build/CMakeCache.txt"
-    if [ ! -f "$cache" ] || ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$cache"; then
-        quarn_say "Configuring with CMake into $root/build"
-        cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
+    local dir="$root/${QUARN_BUILD_DIR:-build}"
+    local cache="$dir/CMakeCache.txt"
+    local options=()
+    read -r -a options <<<"${QUARN_CMAKE_ARGS:-}"
+    if [ ! -f "$cache" ] || ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$cache" ||
+        [ ${#options[@]} -gt 0 ]; then
+        quarn_say "Configuring with CMake into $dir"
+        cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null ||
+            return 1
     fi
     local targets=()
     local target
@@ -56,5 +62,16 @@ quarn_build() {
         targets+=(--target "$target")
     done
     quarn_say "Building${1:+ $*}"
-    cmake --build "$root/build" --parallel "$(nproc 2>/dev/null || echo 2)" "${targets[@]}"
+    cmake --build "$dir" --parallel "$(nproc 2>/dev/null || echo 2)" "${targets[@]}"
+}
+
+# What the sanitizers need at run time (also while the build runs its own tools).
+quarn_sanitizer_env() {
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    # Qt's libraries have no frame pointers: only the slow unwinder gives the whole stack of an
+    # allocation, which the leak suppressions need to tell Qt's own leaks from ours.
+    export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0:malloc_context_size=30"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 }

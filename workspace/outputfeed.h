@@ -31,14 +31,14 @@ public:
     bool isTrimmed() const { return trimmed; }
     bool hasPending() const { return pendingAt < pending.size(); }
 
-    static const int maxLines = 20000;
-    static const int maxCharacters = 4000000;
+    static constexpr int maxLines = 20000;
+    static constexpr int maxCharacters = 4000000;
     // Waiting to be shown beyond this, only the newest part of it is kept for the pane: output
     // that comes faster than it can be laid out would be trimmed away soon after anyway.
-    static const int maxBacklog = 1000000;
-    static const int maxLineLength = 5000; // longer lines go on in the next line of the pane
-    static const int sliceCharacters = 8 * 1024; // laid out between two looks at the user
-    static const int flushInterval = 30; // ms; short enough to look immediate
+    static constexpr int maxBacklog = 1000000;
+    static constexpr int maxLineLength = 5000; // longer lines go on in the next line of the pane
+    static constexpr int sliceCharacters = 8 * 1024; // laid out between two looks at the user
+    static constexpr int flushInterval = 30; // ms; short enough to look immediate
 
 signals:
     void did_receive();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+
+// What every harness needs: a headless application whose modal boxes answer themselves (a file
+// dialog chooses the path set here, anything else is dismissed), and the input cut into parts.
+void fuzzInit(int* vArgc, char*** vArgv);
+void fuzzSetDialogAnswer(const QString& vPath);
+QByteArray fuzzBytes(const uint8_t* vData, size_t vSize);
+// The input as text cut at NUL bytes into at most vParts parts; missing parts are empty.
+QStringList fuzzParts(const uint8_t* vData, size_t vSize, int vParts);
+// A scratch file of this process, rewritten with each input.
+QString fuzzScratchFile(const QString& vSuffix);
+bool fuzzWrite(const QString& vPath, const QByteArray& vBytes);
