@@ -1,5 +1,6 @@
 #include <QProcess>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "clusterjob.h"
 #include "fixtures.h"

@@ -1,5 +1,6 @@
 #include <QSettings>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "clusterrunner.h"
 #include "csettings.h"

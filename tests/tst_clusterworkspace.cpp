@@ -6,10 +6,12 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTextEdit>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "csettings.h"
 #include "fixtures.h"
+#include "toplevels.h"
 #include "modalwatcher.h"
 #include "msettings.h"
 #include "processobjects.h"
@@ -78,8 +80,7 @@ void TestClusterWorkspace::cleanup()
             watcher.answerMessageBox(QMessageBox::Yes); // cancel a job still running
             workspace->close();
         }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
     QCOMPARE(Workspace::workspaceCount, 0);
 }
 

@@ -19,6 +19,7 @@
 #include "msettings.h"
 #include "processobjects.h"
 #include "quitsignals.h"
+#include "toplevels.h"
 #include "workspace.h"
 
 class TestQuitSignals : public QObject
@@ -29,6 +30,7 @@ private slots:
     void signalBecomesEvent_data();
     void signalBecomesEvent();
     void signalEndsToolsWithoutQuestions();
+    void cleanup() { verifyNoTopLevels(); }
 };
 
 void TestQuitSignals::signalBecomesEvent_data()

@@ -12,7 +12,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolTip>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "cimport.h"
 #include "csettings.h"
 #include "fixtures.h"
+#include "toplevels.h"
 #include "mimport.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
@@ -113,7 +115,7 @@ void TestVImportStats::cleanup()
     QCOMPARE(watcher->pending(), 0);
     watcher.reset();
     QToolTip::hideText();
-    QVERIFY(visibleTopLevels().isEmpty());
+    verifyNoTopLevels();
 }
 
 QString TestVImportStats::survey(Format vFormat, const QString& vName)

@@ -2,9 +2,11 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "fixtures.h"
+#include "toplevels.h"
 #include "modalwatcher.h"
 #include "vmissingdata.h"
 #include "wmissingpicture.h"
@@ -54,8 +56,7 @@ private:
 
 void TestVMissingData::cleanup()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    verifyNoTopLevels();
 }
 
 void TestVMissingData::pictureShowsThePatterns()
