@@ -5,16 +5,16 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSettings>
-#include <QTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 
 #include "csettings.h"
 #include "fixtures.h"
-#include "toplevels.h"
 #include "modalwatcher.h"
 #include "msettings.h"
 #include "processobjects.h"
+#include "toplevels.h"
 #include "workspace.h"
 
 // A project window running its command file through the single-node Slurm that the cluster_up

@@ -10,10 +10,9 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolTip>
-#include <QSignalSpy>
-#include <QTest>
 
 #include <memory>
 
@@ -21,11 +20,11 @@
 #include "cimport.h"
 #include "csettings.h"
 #include "fixtures.h"
-#include "toplevels.h"
 #include "mimport.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
 #include "statsfixtures.h"
+#include "toplevels.h"
 #include "vimport.h"
 #include "workspace.h"
 

@@ -1,13 +1,13 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "fixtures.h"
-#include "toplevels.h"
 #include "modalwatcher.h"
+#include "toplevels.h"
 #include "vmissingdata.h"
 #include "wmissingpicture.h"
 
