@@ -403,13 +403,6 @@ static QStringList opened()
     return QSettings().value("RecentFiles/Files").toStringList();
 }
 
-// The running instance's diagnostics so far.
-static QString logOf(QProcess* vProgram, QString* vLog)
-{
-    *vLog += QString::fromUtf8(vProgram->readAllStandardError());
-    return *vLog;
-}
-
 void TestSingleInstance::secondStartsHandOverAndExit()
 {
     const QString server = SingleInstance::serverPath("quarn-gui-application-server");
@@ -421,7 +414,6 @@ void TestSingleInstance::secondStartsHandOverAndExit()
     const QString third = writeFixture(dir, "third.imp", "DATA: ;\n");
     const QString fourth = writeFixture(dir, "fourth.imp", "DATA: ;\n");
     QProcess* running = startProgram({first});
-    QString log;
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(server) && opened() == QStringList {first}, 15000);
 
     // A second start with another file (a non-ASCII path) hands it over and ends at once.
@@ -464,7 +456,7 @@ void TestSingleInstance::secondStartsHandOverAndExit()
     QVERIFY(last->waitForFinished(15000));
     QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 5, 15000);
     QCOMPARE(opened().first(), fifth);
-    QTRY_COMPARE(logOf(running, &log).count("New Connection"), 7);
+    QVERIFY(QFileInfo::exists(server)); // still listening for the next start
     QCOMPARE(running->state(), QProcess::Running);
 }
 
@@ -479,10 +471,14 @@ void TestSingleInstance::startAfterKilledInstance()
 
     const QString file = writeFixture(dir, "after.imp", "DATA: ;\n");
     QProcess* next = startProgram({file});
-    QString log;
     QTRY_VERIFY_WITH_TIMEOUT(opened().contains(file), 15000);
-    logOf(next, &log);
-    QVERIFY(log.contains("start listening"));
+    QCOMPARE(next->state(), QProcess::Running);
+    // The new instance took the stale socket over: the start after it hands its file over.
+    const QString later = writeFixture(dir, "later.imp", "DATA: ;\n");
+    QProcess* handing = startProgram({later});
+    QVERIFY(handing->waitForFinished(15000));
+    QCOMPARE(handing->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(opened().contains(later), 15000);
     QCOMPARE(next->state(), QProcess::Running);
 }
 
@@ -491,17 +487,15 @@ void TestSingleInstance::startAfterKilledInstance()
 void TestSingleInstance::secondStartWithRelativePath()
 {
     const QString server = SingleInstance::serverPath("quarn-gui-application-server");
-    writeFixture(dir, "relative.imp", "DATA: ;\n");
+    const QString file = writeFixture(dir, "relative.imp", "DATA: ;\n");
     QProcess* running = startProgram({}, "/");
-    QString log;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QFileInfo::exists(server) && logOf(running, &log).contains("start listening"), 15000);
-    QCOMPARE(log.count(" ~ did_read ~ "), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(server), 15000);
+    QVERIFY(opened().isEmpty());
 
     QProcess* handing = startProgram({"relative.imp"}, dir.path());
     QVERIFY(handing->waitForFinished(15000));
     QCOMPARE(handing->exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(logOf(running, &log).count(" ~ did_read ~ "), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList {file}, 15000);
     QCOMPARE(running->state(), QProcess::Running);
 }
 
