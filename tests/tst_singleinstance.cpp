@@ -488,6 +488,7 @@ void TestSingleInstance::secondStartWithRelativePath()
 {
     const QString server = SingleInstance::serverPath("quarn-gui-application-server");
     const QString file = writeFixture(dir, "relative.imp", "DATA: ;\n");
+    QLocalServer::removeServer(server); // its socket then stands for the instance started here
     QProcess* running = startProgram({}, "/");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(server), 15000);
     QVERIFY(opened().isEmpty());
