@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 
 #include <chrono>
 
@@ -9,7 +10,10 @@ std::shared_ptr<DocumentFill> DocumentFill::start(const QString& vText)
 {
     auto fill = std::make_shared<DocumentFill>();
     QThread* gui = QCoreApplication::instance()->thread();
-    QThread* worker = QThread::create([fill, vText, gui] {
+    // A pool thread, not a thread object of its own: this may be called on a worker thread
+    // without an event loop, where nothing would ever delete such an object, and the pool
+    // waits for a fill still running when the program ends.
+    QThreadPool::globalInstance()->start([fill, vText, gui] {
         auto document = std::make_unique<QTextDocument>();
         document->setPlainText(vText);
         document->setModified(false);
@@ -20,9 +24,6 @@ std::shared_ptr<DocumentFill> DocumentFill::start(const QString& vText)
         fill->done = true;
         fill->full.notify_all();
     });
-    // Deleted on the GUI thread, and with it the last hold on a fill nobody took.
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start();
     return fill;
 }
 

@@ -30,7 +30,7 @@ MissingSummary distinctPatterns(int vRows, int vColumns)
     MissingMask mask(vRows, vColumns);
     for (int r = 0; r < vRows; ++r)
         for (int c = 0; c < vColumns; ++c)
-            if (r >> c & 1)
+            if (c < 31 && (r >> c & 1))
                 mask.set(r, c);
     return MissingSummary(mask);
 }
