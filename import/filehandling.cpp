@@ -211,7 +211,7 @@ void FileHandling::takeLines(const TextLines& vLines)
 {
     contentLines = vLines;
     emit did_read();
-    qDebug() << " ~ did_read ~ ";
+    qCDebug(lcQuarn) << " ~ did_read ~ ";
 }
 
 void FileHandling::clear()
