@@ -127,7 +127,6 @@ private:
     void openFile(const QString& vPath);
     void cancelOpen();
     void click(const char* vButton) { child<QAbstractButton>(vButton)->click(); }
-    QStringList boxTexts(int vFrom) const;
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ModalWatcher> watcher;
@@ -186,16 +185,6 @@ void TestVImport::cancelOpen()
 {
     watcher->answerFileDialog(QString());
     click("tb_Open");
-}
-
-// The texts of the message boxes seen since the given count of modals.
-QStringList TestVImport::boxTexts(int vFrom) const
-{
-    QStringList texts;
-    for (const ModalWatcher::Seen& seen : watcher->seen().mid(vFrom))
-        if (seen.kind == "QMessageBox")
-            texts << seen.text;
-    return texts;
 }
 
 void TestVImport::form()
@@ -348,7 +337,7 @@ void TestVImport::openShowsTextAndTable()
     QVERIFY(!child<QPlainTextEdit>("te_FileContent")->document()->isModified());
     auto* header = child<QTableView>("tv_DataFrame")->horizontalHeader();
     QCOMPARE(header->count(), 2);
-    QCOMPARE(boxTexts(0), QStringList());
+    QCOMPARE(watcher->boxTexts(0), QStringList());
 }
 
 void TestVImport::newProjectChecks_data()
@@ -412,7 +401,7 @@ void TestVImport::newProjectChecks()
         QVERIFY(QFile::remove(path));
         watcher->answerMessageBox(QMessageBox::Ok);
         click("tb_Read");
-        QCOMPARE(boxTexts(0), QStringList {"Data file could not be read:\n" + path});
+        QCOMPARE(watcher->boxTexts(0), QStringList {"Data file could not be read:\n" + path});
     }
 
     QSignalSpy newProject(screen.data(), &VImport::do_NewProject);
@@ -424,7 +413,7 @@ void TestVImport::newProjectChecks()
 
     if (scenario == "header")
         message = message.arg(dir->filePath("data-noheader.dat"));
-    QCOMPARE(boxTexts(before), QStringList {message});
+    QCOMPARE(watcher->boxTexts(before), QStringList {message});
     const ModalWatcher::Seen last = watcher->seen().last();
     QCOMPARE(last.caption, QString("Import Data"));
     QCOMPARE(int(last.icon), icon);
@@ -488,7 +477,7 @@ void TestVImport::newProjectEmits()
     QCOMPARE(readBytes(copyPath), copy);
     // The screen still shows the user's file as it is.
     QCOMPARE(child<QPlainTextEdit>("te_FileContent")->toPlainText(), QString::fromUtf8(bytes));
-    QCOMPARE(boxTexts(0).size(), header ? 1 : 0);
+    QCOMPARE(watcher->boxTexts(0).size(), header ? 1 : 0);
 }
 
 void TestVImport::refreshAsksToSaveChanges_data()
@@ -514,7 +503,7 @@ void TestVImport::refreshAsksToSaveChanges()
     watcher->answerMessageBox(QMessageBox::StandardButton(answer));
     click("pb_Import");
 
-    QCOMPARE(boxTexts(0), QStringList {"Data file has been modified. Save?"});
+    QCOMPARE(watcher->boxTexts(0), QStringList {"Data file has been modified. Save?"});
     const bool yes = answer == QMessageBox::Yes;
     QCOMPARE(readBytes(path), yes ? QByteArray("x y z\n5 6 7") : QByteArray("a b\n1 2\n"));
     QCOMPARE(imported.count(), yes ? 1 : 0);
@@ -541,7 +530,7 @@ void TestVImport::saveButton()
     click("tb_Save");
     QVERIFY(text->document()->isModified());
     QCOMPARE(readBytes(path), QByteArray("01 2\n"));
-    QCOMPARE(boxTexts(0), QStringList());
+    QCOMPARE(watcher->boxTexts(0), QStringList());
 }
 
 void TestVImport::returnInMissingValueRefreshes()
@@ -738,7 +727,7 @@ void TestVImport::progressAndCancel()
 
     const auto* text = child<QPlainTextEdit>("te_FileContent");
     QCOMPARE(titles.first(), QString("Import Data"));
-    QCOMPARE(boxTexts(0), QStringList());
+    QCOMPARE(watcher->boxTexts(0), QStringList());
     if (cancelIn == 0) {
         QCOMPARE(titles.size(), 2);
         QCOMPARE(child<QLineEdit>("le_FileName")->text(), second);
@@ -800,7 +789,7 @@ void TestVImport::largeTextShownByLines()
     QTest::keyClicks(edit, "9 ");
     click("tb_Save");
     QCOMPARE(readBytes(small), QByteArray("9 1 2\n"));
-    QCOMPARE(boxTexts(0), QStringList());
+    QCOMPARE(watcher->boxTexts(0), QStringList());
     screen->hide();
 }
 
@@ -853,8 +842,8 @@ void TestVImport::unreadableFileKeepsTable()
     watcher->answerFileDialog(path);
     watcher->answerMessageBox(QMessageBox::Ok);
     click("tb_Open");
-    QCOMPARE(
-        boxTexts(before), QStringList {"Data file could not be read:\n" + path + "\n" + reason});
+    QCOMPARE(watcher->boxTexts(before),
+        QStringList {"Data file could not be read:\n" + path + "\n" + reason});
     QCOMPARE(child<QLineEdit>("le_FileName")->text(), first);
     QCOMPARE(cImport.file().fileName, first);
     QCOMPARE(child<QPlainTextEdit>("te_FileContent")->toPlainText(), QString("1 2\n3 4\n"));

@@ -88,7 +88,6 @@ private:
     }
     QString survey(Format vFormat, const QString& vName);
     QString toolTipAt(QWidget* vWidget, const QPoint& vPos);
-    QStringList boxTexts(int vFrom = 0) const;
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ModalWatcher> watcher;
@@ -138,15 +137,6 @@ QString TestVImportStats::toolTipAt(QWidget* vWidget, const QPoint& vPos)
     return text;
 }
 
-QStringList TestVImportStats::boxTexts(int vFrom) const
-{
-    QStringList texts;
-    for (const ModalWatcher::Seen& seen : watcher->seen().mid(vFrom))
-        if (seen.kind == "QMessageBox")
-            texts << seen.text;
-    return texts;
-}
-
 void TestVImportStats::backgroundTaskCancels()
 {
     BackgroundTask::setProgressThreshold(0);
@@ -186,7 +176,7 @@ void TestVImportStats::opensSpssFile()
     openFile(path, 2);
 
     QCOMPARE(child<QLineEdit>("le_FileName")->text(), path);
-    QCOMPARE(boxTexts(),
+    QCOMPARE(watcher->boxTexts(),
         (QStringList {"survey.sav holds text variables, which the tool cannot read. They were "
                       "left out:\ntown",
             "Some variable names of survey.sav cannot be column names and were changed:\n"
@@ -282,7 +272,7 @@ void TestVImportStats::codeThatIsARealValue()
     QSignalSpy spy(screen.data(), &VImport::do_NewProject);
     watcher->answerMessageBox(QMessageBox::Ok);
     child<QAbstractButton>("pb_NewProject")->click();
-    QCOMPARE(boxTexts(),
+    QCOMPARE(watcher->boxTexts(),
         QStringList {"The MISSING value -99 is also a real value in the data, so the tool would "
                      "take those values for missing ones:\na: 2 values\nb: 1 values\nPlease "
                      "choose a MISSING value that does not occur in the data."});
@@ -293,7 +283,7 @@ void TestVImportStats::codeThatIsARealValue()
     child<QLineEdit>("leImportMissingValue")->setText("NA");
     watcher->answerMessageBox(QMessageBox::Ok);
     child<QAbstractButton>("pb_NewProject")->click();
-    QVERIFY(boxTexts(2).value(0).startsWith("Please enter a number as the MISSING value"));
+    QVERIFY(watcher->boxTexts(2).value(0).startsWith("Please enter a number as the MISSING value"));
     QCOMPARE(spy.count(), 0);
 
     child<QLineEdit>("leImportMissingValue")->setText("-1");
@@ -312,7 +302,8 @@ void TestVImportStats::replacingAsks()
 
     watcher->answerMessageBox(QMessageBox::No);
     child<QAbstractButton>("pb_NewProject")->click();
-    QCOMPARE(boxTexts(), QStringList {dat + " already exists.\nDo you want to replace it?"});
+    QCOMPARE(
+        watcher->boxTexts(), QStringList {dat + " already exists.\nDo you want to replace it?"});
     QCOMPARE(readBytes(dat), QByteArray("old\n"));
     QCOMPARE(spy.count(), 0);
 
@@ -353,7 +344,7 @@ void TestVImportStats::badFileKeepsTable()
     const QString summary = child<QLabel>("lblMissingSummary")->text();
 
     openFile(dir->filePath(file), 1);
-    const QStringList texts = boxTexts();
+    const QStringList texts = watcher->boxTexts();
     QCOMPARE(texts.size(), 1);
     QVERIFY2(texts.at(0).startsWith(
                  "The statistics file could not be read:\n" + dir->filePath(file) + "\n"),

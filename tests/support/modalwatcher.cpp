@@ -101,3 +101,12 @@ QWidgetList visibleTopLevels()
             visible << widget;
     return visible;
 }
+
+QStringList ModalWatcher::boxTexts(int vFrom) const
+{
+    QStringList texts;
+    for (const Seen& seen : seenModals.mid(vFrom))
+        if (seen.kind == "QMessageBox")
+            texts << seen.text;
+    return texts;
+}

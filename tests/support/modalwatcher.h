@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
+#include <QStringList>
 #include <QTimer>
 
 // Answers the modal message boxes and file dialogs that the code under test is about to show,
@@ -36,6 +37,8 @@ public:
     void answerFileDialog(const QString& vPath);
 
     const QList<Seen>& seen() const { return seenModals; }
+    // The texts of the message boxes seen from the vFrom-th modal on.
+    QStringList boxTexts(int vFrom = 0) const;
     int pending() const { return answers.size(); }
 
 private:
