@@ -126,7 +126,7 @@ bool CImport::importData()
     // Names of an earlier file never carry over: what the header leaves unnamed gets its default.
     mImport.resetHeader();
     if (!headerText.isEmpty())
-        mImport.setHeaders(headerNames(dataFile.contentLines.line(0).toString(), separator));
+        mImport.setHeaders(headerNames(dataFile.contentLines.line(0), separator));
     if (consistent)
         emit did_import(true);
     return consistent;

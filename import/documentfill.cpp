@@ -6,16 +6,16 @@
 
 #include <chrono>
 
-std::shared_ptr<DocumentFill> DocumentFill::start(const QString& vText)
+std::shared_ptr<DocumentFill> DocumentFill::start(const QByteArray& vUtf8)
 {
     auto fill = std::make_shared<DocumentFill>();
     QThread* gui = QCoreApplication::instance()->thread();
     // A pool thread, not a thread object of its own: this may be called on a worker thread
     // without an event loop, where nothing would ever delete such an object, and the pool
     // waits for a fill still running when the program ends.
-    QThreadPool::globalInstance()->start([fill, vText, gui] {
+    QThreadPool::globalInstance()->start([fill, vUtf8, gui] {
         auto document = std::make_unique<QTextDocument>();
-        document->setPlainText(vText);
+        document->setPlainText(QString::fromUtf8(vUtf8));
         document->setModified(false);
         // Its view and layout live on the GUI thread.
         document->moveToThread(gui);

@@ -15,7 +15,7 @@ class DocumentFill
 {
 public:
     // Starts filling at once; the thread ends by itself, also when nobody waits any more.
-    static std::shared_ptr<DocumentFill> start(const QString& vText);
+    static std::shared_ptr<DocumentFill> start(const QByteArray& vUtf8);
 
     // Waits until the document is full, or until the wait is cancelled (then false).
     bool wait(ReadProgress& vProgress);

@@ -39,14 +39,14 @@ QString sizeText(qint64 vBytes)
 }
 
 // Qt's text mode would also drop a lone CR, which is part of the line it sits in.
-QString decodeText(QByteArray vBytes)
+QByteArray cleanText(QByteArray vBytes)
 {
     const int nul = vBytes.indexOf('\0');
     if (nul >= 0)
         vBytes.truncate(nul);
     if (vBytes.contains('\r')) // a pass that costs a moment on a large file
         vBytes.replace("\r\n", "\n");
-    return QString::fromUtf8(vBytes);
+    return vBytes;
 }
 
 } // namespace
@@ -104,7 +104,7 @@ bool FileHandling::read()
         QByteArray bytes;
         ok = readBytes(&bytes);
         if (ok)
-            setContent(decodeText(std::move(bytes)));
+            contentLines = TextLines(cleanText(std::move(bytes)));
     } catch (const std::bad_alloc&) {
         readError = tr("There is not enough memory to read it.");
         ok = false;
@@ -326,12 +326,12 @@ QString FileHandling::headerLine(bool* vFound) const
         *vFound = false;
     if (contentLines.isEmpty())
         return QString();
-    const QStringView first = contentLines.line(0);
+    const QString first = contentLines.line(0);
     for (const QChar c : first) {
         if (!isNumberChar(c) && c != separator) {
             if (vFound)
                 *vFound = true;
-            return first.toString().simplified();
+            return first.simplified();
         }
     }
     return QString();
@@ -351,7 +351,8 @@ bool FileHandling::bytesWithoutFirstLine(QByteArray* vRest)
     if (end >= 0 && first.endsWith('\r'))
         first.chop(1);
     // Only the line the user has seen may go; a file changed on disk since is left alone.
-    if (decodeText(first) != contentLines.line(0)) {
+    if (cleanText(first)
+        != QByteArray::fromRawData(contentLines.lineData(0), contentLines.lineSize(0))) {
         CError::warning(tr("File '%1' has changed since it was read.").arg(fileName));
         return false;
     }

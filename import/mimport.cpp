@@ -4,26 +4,31 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <climits>
+
 #include "cimport.h"
 #include "csettings.h"
 #include "processobjects.h"
 
-void DataRows::reserve(qsizetype vBytes, qsizetype vFields, int vRows)
+DataRows::Block& DataRows::last()
 {
-    text.reserve(int(qMin<qsizetype>(vBytes, std::numeric_limits<int>::max())));
-    fieldEnds.reserve(int(qMin<qsizetype>(vFields, std::numeric_limits<int>::max())));
-    rowEnds.reserve(vRows);
+    if (blocks.empty())
+        blocks.emplace_back();
+    return blocks.back();
 }
 
-void DataRows::squeeze()
+void DataRows::reserve(qsizetype vBytes, qsizetype vFields, int vRows)
 {
-    text.squeeze();
-    fieldEnds.squeeze();
-    rowEnds.squeeze();
+    Block& block = last();
+    block.text.reserve(size_t(qMax<qsizetype>(0, vBytes)));
+    block.fieldEnds.reserve(size_t(qMin<qsizetype>(qMax<qsizetype>(0, vFields), UINT_MAX)));
+    block.rowEnds.reserve(size_t(qMax(0, vRows)));
 }
 
 void DataRows::addField(QStringView vField)
 {
+    Block& block = last();
     // Data files are numbers in ASCII almost always; only other text goes through the encoder.
     bool ascii = true;
     for (const QChar c : vField) {
@@ -33,52 +38,79 @@ void DataRows::addField(QStringView vField)
         }
     }
     if (ascii) {
-        const int start = text.size();
-        text.resize(start + int(vField.size()));
-        char* out = text.data() + start;
         for (const QChar c : vField)
-            *out++ = char(c.unicode());
+            block.text.push_back(char(c.unicode()));
     } else {
-        text.append(vField.toUtf8());
+        const QByteArray bytes = vField.toUtf8();
+        block.text.insert(block.text.end(), bytes.begin(), bytes.end());
     }
-    fieldEnds.append(quint32(text.size()));
+    block.fieldEnds.push_back(quint32(block.text.size()));
+}
+
+void DataRows::addField(const char* vUtf8, int vSize)
+{
+    Block& block = last();
+    block.text.insert(block.text.end(), vUtf8, vUtf8 + vSize);
+    block.fieldEnds.push_back(quint32(block.text.size()));
 }
 
 void DataRows::endRow()
 {
-    rowEnds.append(fieldEnds.size());
+    Block& block = last();
+    block.rowEnds.push_back(int(block.fieldEnds.size()));
+    ++rows;
 }
 
 void DataRows::append(DataRows&& vOther)
 {
-    if (count() == 0) {
-        *this = std::move(vOther);
-        return;
+    for (Block& block : vOther.blocks) {
+        if (block.rowEnds.empty())
+            continue;
+        block.firstRow = rows;
+        rows += int(block.rowEnds.size());
+        // Filled on: a block may not be followed by another and still take rows.
+        if (!blocks.empty() && blocks.back().rowEnds.empty())
+            blocks.back() = std::move(block);
+        else
+            blocks.push_back(std::move(block));
     }
-    const quint32 textOffset = quint32(text.size());
-    const int fieldOffset = fieldEnds.size();
-    text.append(vOther.text);
-    fieldEnds.reserve(fieldEnds.size() + vOther.fieldEnds.size());
-    for (const quint32 end : qAsConst(vOther.fieldEnds))
-        fieldEnds.append(end + textOffset);
-    rowEnds.reserve(rowEnds.size() + vOther.rowEnds.size());
-    for (const int end : qAsConst(vOther.rowEnds))
-        rowEnds.append(end + fieldOffset);
     vOther = DataRows();
 }
 
-QString DataRows::field(int vRow, int vColumn) const
+const DataRows::Block& DataRows::blockOf(int& vRow) const
 {
-    const int index = firstField(vRow) + vColumn;
-    const int start = index == 0 ? 0 : int(fieldEnds.at(index - 1));
-    return QString::fromUtf8(text.constData() + start, int(fieldEnds.at(index)) - start);
+    // The first block whose rows start after this row, less one; a table has a block or two.
+    auto after = std::upper_bound(blocks.begin(), blocks.end(), vRow,
+        [](int vWanted, const Block& vBlock) { return vWanted < vBlock.firstRow; });
+    const Block& block = *(after - 1);
+    vRow -= block.firstRow;
+    return block;
+}
+
+DataRows::RowView DataRows::rowView(int vRow) const
+{
+    const Block& block = blockOf(vRow);
+    const int first = block.firstField(vRow);
+    return {block.text.data(), block.fieldEnds.data() + first,
+        first == 0 ? 0 : block.fieldEnds[size_t(first - 1)], block.rowEnds[size_t(vRow)] - first};
+}
+
+int DataRows::fieldCount(int vRow) const
+{
+    return rowView(vRow).count;
 }
 
 QByteArray DataRows::fieldBytes(int vRow, int vColumn) const
 {
-    const int index = firstField(vRow) + vColumn;
-    const int start = index == 0 ? 0 : int(fieldEnds.at(index - 1));
-    return QByteArray::fromRawData(text.constData() + start, int(fieldEnds.at(index)) - start);
+    const RowView row = rowView(vRow);
+    const quint32 start = vColumn == 0 ? row.start : row.ends[vColumn - 1];
+    return QByteArray::fromRawData(row.text + start, int(row.ends[vColumn] - start));
+}
+
+QString DataRows::field(int vRow, int vColumn) const
+{
+    const QByteArray bytes = fieldBytes(vRow, vColumn);
+    return QString::fromUtf8(bytes.constData(), bytes.size());
 }
 
 QStringList DataRows::row(int vRow) const

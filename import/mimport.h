@@ -8,31 +8,56 @@
 #include <QStringView>
 #include <QVector>
 
-// The imported cells, packed into one UTF-8 text and the offsets that cut it into rows and
-// fields: a QString per cell would cost several times the size of the data file.
+#include <vector>
+
+// The imported cells, packed into UTF-8 text and the offsets that cut it into rows and fields:
+// a QString per cell would cost several times the size of the data file. Rows parsed apart, as
+// on several cores, are joined as they stand, without being copied into one block.
 class DataRows
 {
 public:
+    // Room for this much (an upper bound costs nothing until it is used); rows go on growing
+    // past it if need be.
     void reserve(qsizetype vBytes, qsizetype vFields, int vRows);
-    void squeeze();
     void addField(QStringView vField);
+    void addField(const char* vUtf8, int vSize);
     void endRow();
     // Appends the rows of another table after these.
     void append(DataRows&& vOther);
 
-    int count() const { return rowEnds.size(); }
-    int fieldCount(int vRow) const { return rowEnds.at(vRow) - firstField(vRow); }
+    int count() const { return rows; }
+    int fieldCount(int vRow) const;
     QString field(int vRow, int vColumn) const;
     QStringList row(int vRow) const;
     // A field's UTF-8 bytes, not copied: valid while the rows are.
     QByteArray fieldBytes(int vRow, int vColumn) const;
+    // A row's fields for a reader of every cell: field i runs from the end of field i - 1, or
+    // from start for the first, to ends[i] in text.
+    struct RowView
+    {
+        const char* text;
+        const quint32* ends;
+        quint32 start;
+        int count;
+    };
+    RowView rowView(int vRow) const;
 
 private:
-    int firstField(int vRow) const { return vRow == 0 ? 0 : rowEnds.at(vRow - 1); }
+    struct Block
+    {
+        std::vector<char> text;
+        std::vector<quint32> fieldEnds; // where each field ends in text
+        std::vector<int> rowEnds; // how many fields there are up to the end of each row
+        int firstRow = 0;
+        int firstField(int vRow) const { return vRow == 0 ? 0 : rowEnds[size_t(vRow - 1)]; }
+    };
 
-    QByteArray text;
-    QVector<quint32> fieldEnds; // where each field ends in text
-    QVector<int> rowEnds; // how many fields there are up to the end of each row
+    Block& last();
+    // The block holding a row, and the row's place in it.
+    const Block& blockOf(int& vRow) const;
+
+    std::vector<Block> blocks;
+    int rows = 0;
 };
 
 // The table of the last imported data file: its rows as text cells and its column names.

@@ -4,7 +4,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <thread>
 
 #include "mimport.h"
 #include "statstable.h"
@@ -25,38 +27,81 @@ MissingMask MissingMask::fromTable(const StatsTable& vTable)
     return mask;
 }
 
+namespace {
+
+// Whether a field reads as the whole number vCode the way the table reads a cell: a leading "+"
+// allowed, and anything that is not a number read as 0. A plain decimal of up to 15 digits,
+// which is what data files hold, is decided from its digits: no double lies near enough to a
+// whole number to round to it. Anything else goes to from_chars.
+bool readsAs(const char* vBegin, const char* vEnd, int vCode)
+{
+    const char* number = vBegin + (*vBegin == '+' ? 1 : 0);
+    const char* at = number;
+    const bool negative = at < vEnd && *at == '-';
+    at += negative ? 1 : 0;
+    const char* digits = at;
+    qint64 whole = 0;
+    while (at < vEnd && *at >= '0' && *at <= '9' && at - digits < 15)
+        whole = whole * 10 + (*at++ - '0');
+    int significant = int(at - digits);
+    bool fraction = false;
+    if (at < vEnd && *at == '.' && significant > 0) {
+        ++at;
+        for (; at < vEnd && *at >= '0' && *at <= '9'; ++at, ++significant)
+            fraction = fraction || *at != '0';
+    }
+    if (at == vEnd && significant > 0 && significant <= 15)
+        return !fraction && (negative ? -whole : whole) == vCode;
+    double value = 0;
+    const auto parsed = std::from_chars(number, vEnd, value);
+    if (parsed.ec != std::errc() || parsed.ptr != vEnd)
+        value = 0;
+    return value == vCode;
+}
+
+} // namespace
+
 bool MissingMask::fromRows(const DataRows& vRows, int vColumns, const QString& vCode,
     MissingMask& vMask, const std::function<bool(int)>& vGoOn)
 {
     vMask = MissingMask(vRows.count(), vColumns);
     bool codeOk = false;
     const int code = vCode.toInt(&codeOk, 10);
-    for (int r = 0; r < vRows.count(); ++r) {
-        if (r % 4096 == 0 && vGoOn && !vGoOn(r))
-            return false;
-        const int fields = qMin(vRows.fieldCount(r), vColumns);
-        for (int c = fields; c < vColumns; ++c)
-            vMask.set(r, c);
-        for (int c = 0; c < fields; ++c) {
-            const QByteArray field = vRows.fieldBytes(r, c);
-            if (field.isEmpty()) {
-                vMask.set(r, c);
-                continue;
+    std::atomic<bool> stop {false};
+    // Each part of the rows sets the bits of its own rows only; the first tells the progress.
+    const auto mark = [&](int vFrom, int vTo, int vParts) {
+        for (int r = vFrom; r < vTo; ++r) {
+            if ((r - vFrom) % 4096 == 0) {
+                if (stop.load(std::memory_order_relaxed))
+                    return;
+                if (vFrom == 0 && vGoOn && !vGoOn(r * vParts)) {
+                    stop = true;
+                    return;
+                }
             }
-            if (!codeOk)
-                continue;
-            // As the table reads a cell: leading "+" allowed, and a word counts as 0.
-            const char* begin = field.constData() + (field.startsWith('+') ? 1 : 0);
-            const char* end = field.constData() + field.size();
-            double value = 0;
-            const auto parsed = std::from_chars(begin, end, value);
-            if (parsed.ec != std::errc() || parsed.ptr != end)
-                value = 0;
-            if (value == code)
+            const DataRows::RowView row = vRows.rowView(r);
+            const int fields = qMin(row.count, vColumns);
+            for (int c = fields; c < vColumns; ++c)
                 vMask.set(r, c);
+            quint32 start = row.start;
+            for (int c = 0; c < fields; ++c) {
+                const quint32 end = row.ends[c];
+                if (start == end || (codeOk && readsAs(row.text + start, row.text + end, code)))
+                    vMask.set(r, c);
+                start = end;
+            }
         }
+    };
+    const int rows = vRows.count();
+    if (qint64(rows) * vColumns < cellsPerThread || rows < 2
+        || std::thread::hardware_concurrency() < 2) {
+        mark(0, rows, 1);
+    } else {
+        std::thread helper(mark, rows / 2, rows, 2);
+        mark(0, rows / 2, 2);
+        helper.join();
     }
-    return true;
+    return !stop;
 }
 
 MissingSummary::MissingSummary(const MissingMask& vMask)

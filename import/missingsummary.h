@@ -36,6 +36,9 @@ public:
     }
     const quint64* row(int vRow) const { return bits.data() + size_t(vRow) * size_t(wordsPerRow); }
 
+    // Below this many cells a second thread costs more than it saves.
+    static constexpr qint64 cellsPerThread = 200000;
+
 private:
     int rowCount;
     int columnCount;

@@ -1,81 +1,154 @@
 #include "rowparser.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <thread>
 
 namespace {
 
-// QChar::isSpace, with the ASCII answer at hand: data files are ASCII almost always.
-inline bool isSpace(QChar vChar)
+using Byte = unsigned char;
+
+// The white space of QChar::isSpace beyond ASCII, found in UTF-8: its length in bytes at vAt,
+// 0 for none. Each of these characters has one encoding only, and its first byte never
+// continues another character, so a match is always a character of its own.
+int wideSpaceAt(const Byte* vAt, const Byte* vEnd)
 {
-    const char16_t c = vChar.unicode();
+    const qsizetype left = vEnd - vAt;
+    if (vAt[0] == 0xC2)
+        return left >= 2 && (vAt[1] == 0x85 || vAt[1] == 0xA0) ? 2 : 0;
+    if (left < 3)
+        return 0;
+    switch (vAt[0]) {
+    case 0xE1: // ogham space mark
+        return vAt[1] == 0x9A && vAt[2] == 0x80 ? 3 : 0;
+    case 0xE2: // the general punctuation spaces, line and paragraph separators
+        if (vAt[1] == 0x80)
+            return (vAt[2] >= 0x80 && vAt[2] <= 0x8A) || vAt[2] == 0xA8 || vAt[2] == 0xA9
+                    || vAt[2] == 0xAF
+                ? 3
+                : 0;
+        return vAt[1] == 0x81 && vAt[2] == 0x9F ? 3 : 0;
+    case 0xE3: // ideographic space
+        return vAt[1] == 0x80 && vAt[2] == 0x80 ? 3 : 0;
+    default:
+        return 0;
+    }
+}
+
+inline int spaceAt(const Byte* vAt, const Byte* vEnd)
+{
+    const Byte c = *vAt;
     if (c < 0x80)
-        return c == u' ' || (c >= u'\t' && c <= u'\r');
-    return vChar.isSpace();
+        return c == ' ' || (c >= '\t' && c <= '\r') ? 1 : 0;
+    return wideSpaceAt(vAt, vEnd);
 }
 
-bool isBlank(QStringView vLine)
+// The length of the white space that ends just before vAt, 0 for none.
+int spaceBefore(const Byte* vBegin, const Byte* vAt)
 {
-    for (const QChar c : vLine)
-        if (!isSpace(c))
-            return false;
-    return true;
+    if (vAt[-1] < 0x80)
+        return spaceAt(vAt - 1, vAt);
+    for (int length = 2; length <= 3 && vAt - length >= vBegin; ++length)
+        if (wideSpaceAt(vAt - length, vAt) == length)
+            return length;
+    return 0;
 }
 
-bool hasSpace(QStringView vText)
+// A field taken as the text of one would be: trimmed, and inner runs of white space made one
+// blank.
+void addSimplified(DataRows& vRows, const Byte* vBegin, const Byte* vEnd, std::string& vScratch)
 {
-    for (const QChar c : vText)
-        if (isSpace(c))
-            return true;
-    return false;
+    int length = 0;
+    while (vBegin < vEnd && (length = spaceAt(vBegin, vEnd)) > 0)
+        vBegin += length;
+    while (vEnd > vBegin && (length = spaceBefore(vBegin, vEnd)) > 0)
+        vEnd -= length;
+    const Byte* at = vBegin;
+    while (at < vEnd && (*at > ' ' && *at < 0x80 ? true : spaceAt(at, vEnd) == 0))
+        ++at;
+    if (at == vEnd) {
+        vRows.addField(reinterpret_cast<const char*>(vBegin), int(vEnd - vBegin));
+        return;
+    }
+    vScratch.assign(reinterpret_cast<const char*>(vBegin), size_t(at - vBegin));
+    while (at < vEnd) {
+        if ((length = spaceAt(at, vEnd)) > 0) {
+            while (at < vEnd && (length = spaceAt(at, vEnd)) > 0)
+                at += length;
+            vScratch += ' ';
+        } else {
+            vScratch += char(*at++);
+        }
+    }
+    vRows.addField(vScratch.data(), int(vScratch.size()));
 }
 
-QStringView trimmed(QStringView vText)
+bool isBlank(const Byte* vBegin, const Byte* vEnd)
 {
-    const QChar* begin = vText.begin();
-    const QChar* end = vText.end();
-    while (begin < end && isSpace(*begin))
-        ++begin;
-    while (end > begin && isSpace(end[-1]))
-        --end;
-    return QStringView(begin, end - begin);
+    int length = 0;
+    while (vBegin < vEnd && (length = spaceAt(vBegin, vEnd)) > 0)
+        vBegin += length;
+    return vBegin == vEnd;
 }
 
-// Splits one line into fields and appends them as a row; answers the row's field count.
-int appendRow(DataRows& vRows, QStringView vLine, QChar vSeparator)
+// Fields are the runs of other characters between white space; a blank line makes no row.
+int appendSpaced(DataRows& vRows, const Byte* vAt, const Byte* vEnd)
 {
-    const QChar* chars = vLine.data();
-    const int size = vLine.size();
     int count = 0;
-    if (vSeparator == QLatin1Char(' ')) {
-        // Simplified and split at spaces: the fields are the runs of other characters.
-        int i = 0;
-        while (i < size) {
-            while (i < size && isSpace(chars[i]))
-                ++i;
-            const int start = i;
-            while (i < size && !isSpace(chars[i]))
-                ++i;
-            if (i > start) {
-                vRows.addField(QStringView(chars + start, i - start));
-                ++count;
-            }
-        }
-    } else {
-        // Each field simplified on its own, which is the same as simplifying the line first
-        // unless the separator is itself white space, such as a tab: then it still separates.
-        int start = 0;
-        for (int i = 0; i <= size; ++i) {
-            if (i < size && chars[i] != vSeparator)
-                continue;
-            const QStringView field = trimmed(QStringView(chars + start, i - start));
-            if (hasSpace(field))
-                vRows.addField(field.toString().simplified());
-            else
-                vRows.addField(field);
+    while (vAt < vEnd) {
+        int length = 0;
+        while (vAt < vEnd && (length = spaceAt(vAt, vEnd)) > 0)
+            vAt += length;
+        const Byte* start = vAt;
+        while (vAt < vEnd && ((*vAt > ' ' && *vAt < 0x80) || spaceAt(vAt, vEnd) == 0))
+            ++vAt;
+        if (vAt > start) {
+            vRows.addField(reinterpret_cast<const char*>(start), int(vAt - start));
             ++count;
-            start = i + 1;
         }
+    }
+    if (count > 0)
+        vRows.endRow();
+    return count;
+}
+
+// Fields are what lies between separators, each simplified on its own: the same as simplifying
+// the line first unless the separator is itself white space, such as a tab: then it still
+// separates.
+int appendSeparated(
+    DataRows& vRows, const Byte* vAt, const Byte* vEnd, Byte vSeparator, std::string& vScratch)
+{
+    if (isBlank(vAt, vEnd))
+        return 0;
+    int count = 0;
+    for (;;) {
+        const void* found = std::memchr(vAt, vSeparator, size_t(vEnd - vAt));
+        const Byte* stop = found ? static_cast<const Byte*>(found) : vEnd;
+        addSimplified(vRows, vAt, stop, vScratch);
+        ++count;
+        if (!found)
+            break;
+        vAt = stop + 1;
+    }
+    vRows.endRow();
+    return count;
+}
+
+// A separator beyond ASCII (or half of one) is rare enough to be split in the decoded text.
+int appendDecoded(DataRows& vRows, const QString& vLine, QChar vSeparator)
+{
+    if (vLine.trimmed().isEmpty())
+        return 0;
+    const QChar* chars = vLine.constData();
+    int count = 0;
+    int start = 0;
+    for (int i = 0; i <= vLine.size(); ++i) {
+        if (i < vLine.size() && chars[i] != vSeparator)
+            continue;
+        vRows.addField(QStringView(chars + start, i - start).toString().simplified());
+        ++count;
+        start = i + 1;
     }
     vRows.endRow();
     return count;
@@ -86,14 +159,23 @@ int appendRow(DataRows& vRows, QStringView vLine, QChar vSeparator)
 int RowParser::parse(
     int vFrom, int vTo, DataRows& vRows, ReadProgress& vProgress, bool vReport) const
 {
-    const qsizetype characters = lines.characters(vFrom, vTo);
-    // Sized from the first line with data; rows of other widths grow the offsets as needed.
-    int perLine = 1;
-    for (int i = vFrom; i < vTo && i < vFrom + 8; ++i) {
-        const QStringView line = lines.line(i);
-        perLine = qMax(perLine, int(std::count(line.begin(), line.end(), separator)) + 1);
+    const bool spaced = separator == QLatin1Char(' ');
+    const bool ascii = separator.unicode() < 0x80;
+    const Byte byteSeparator = Byte(separator.unicode());
+    const qsizetype bytes = lines.bytesIn(vFrom, vTo);
+    const qsizetype lineCount = vTo - vFrom;
+    // Upper bounds, so that nothing is copied as it grows: a field takes a character and a
+    // separator at the least, or, with a separator, there is one more field than separators.
+    qsizetype fields = (bytes + lineCount) / 2 + 1;
+    if (!spaced && ascii && vTo > vFrom) {
+        const char* begin = lines.lineData(vFrom);
+        const char* end = lines.lineData(vTo - 1) + lines.lineSize(vTo - 1);
+        fields = std::count(begin, end, char(byteSeparator)) + lineCount;
+    } else if (!spaced) {
+        fields = bytes + lineCount;
     }
-    vRows.reserve(characters, qsizetype(perLine) * (vTo - vFrom), vTo - vFrom);
+    vRows.reserve(bytes, fields, vTo - vFrom);
+    std::string scratch;
     int widest = 0;
     for (int i = vFrom; i < vTo; ++i) {
         if ((i & 1023) == 0) {
@@ -102,10 +184,16 @@ int RowParser::parse(
             if (vReport)
                 vProgress.report(int(qint64(i - vFrom) * 1000 / qMax(1, vTo - vFrom)));
         }
-        const QStringView line = lines.line(i);
-        if (isBlank(line))
-            continue;
-        widest = qMax(widest, appendRow(vRows, line, separator));
+        const auto* begin = reinterpret_cast<const Byte*>(lines.lineData(i));
+        const Byte* end = begin + lines.lineSize(i);
+        int count = 0;
+        if (spaced)
+            count = appendSpaced(vRows, begin, end);
+        else if (ascii)
+            count = appendSeparated(vRows, begin, end, byteSeparator, scratch);
+        else
+            count = appendDecoded(vRows, lines.line(i), separator);
+        widest = qMax(widest, count);
     }
     return widest;
 }

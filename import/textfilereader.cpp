@@ -26,39 +26,35 @@ bool TextFileReader::read(ReadProgress& vProgress)
     // Qt's text mode would also drop a lone CR, which is part of the line it sits in.
     if (std::memchr(bytes.constData(), '\r', size_t(bytes.size())))
         bytes.replace("\r\n", "\n");
-    if (!checkLines(bytes))
-        return false;
     vProgress.report(800);
-    QString text = QString::fromUtf8(bytes);
+    TextLines read(bytes);
     bytes = QByteArray();
-    if (vProgress.cancelled())
+    if (!checkLines(read) || vProgress.cancelled())
         return false;
     vProgress.report(900);
-    if (wantDocument && text.size() <= documentLimit)
-        document = DocumentFill::start(text);
-    lines = TextLines(text);
+    // A character takes at most three bytes for each of its UTF-16 units.
+    const qsizetype size = read.bytes().size();
+    if (wantDocument
+        && (size <= documentLimit
+            || (size / 3 <= documentLimit && read.textSize() <= documentLimit)))
+        document = DocumentFill::start(read.bytes());
+    lines = read;
     vProgress.report(1000);
     return !vProgress.cancelled();
 }
 
-bool TextFileReader::checkLines(const QByteArray& vBytes)
+bool TextFileReader::checkLines(const TextLines& vLines)
 {
-    const char* start = vBytes.constData();
-    const char* end = start + vBytes.size();
-    int line = 1;
-    while (start < end) {
-        const void* found = std::memchr(start, '\n', size_t(end - start));
-        const char* stop = found ? static_cast<const char*>(found) : end;
-        if (stop - start > maxLineBytes) {
-            reason = tr("Line %1 holds %2 MB; lines longer than %3 MB are not read.")
-                         .arg(line)
-                         .arg(megabytes(stop - start), megabytes(maxLineBytes));
-            return false;
-        }
-        start = stop + 1;
+    int longest = 0;
+    if (vLines.longestLine(&longest) < 0 || longest <= maxLineBytes)
+        return true;
+    int line = 0;
+    while (vLines.lineSize(line) <= maxLineBytes)
         ++line;
-    }
-    return true;
+    reason = tr("Line %1 holds %2 MB; lines longer than %3 MB are not read.")
+                 .arg(line + 1)
+                 .arg(megabytes(vLines.lineSize(line)), megabytes(maxLineBytes));
+    return false;
 }
 
 // Pipes, devices and folders have no end to wait for or no text; a file that changes while it

@@ -10,8 +10,8 @@
 #include "documentfill.h"
 #include "textlines.h"
 
-// Reads a data file's text off the GUI thread: decoded once, cut at the first NUL, CR LF as LF,
-// and split into lines. Only regular files of a bounded size are read.
+// Reads a data file's text off the GUI thread: kept as its bytes, cut at the first NUL, CR LF as
+// LF, and split into lines. Only regular files of a bounded size are read.
 class TextFileReader : public DataReader
 {
     Q_DECLARE_TR_FUNCTIONS(TextFileReader)
@@ -29,7 +29,8 @@ public:
     TextLines lines;
     // The file could not be opened at all (the plain failure a data file has always had).
     bool openFailed = false;
-    // The text being laid into a plain document; none for a text longer than documentLimit.
+    // The text being laid into a plain document; none for a text longer than documentLimit
+    // (in UTF-16 units, as the text view counts).
     std::shared_ptr<DocumentFill> document;
     qsizetype documentLimit = std::numeric_limits<qsizetype>::max();
 
@@ -41,7 +42,7 @@ public:
 
 private:
     bool readBytes(QByteArray& vBytes, ReadProgress& vProgress);
-    bool checkLines(const QByteArray& vBytes);
+    bool checkLines(const TextLines& vLines);
 
     QString path;
     bool wantDocument;

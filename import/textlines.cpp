@@ -1,18 +1,26 @@
 #include "textlines.h"
 
-TextLines::TextLines(const QString& vText) : whole(vText)
+#include <algorithm>
+#include <cstring>
+
+TextLines::TextLines(const QByteArray& vUtf8) : whole(vUtf8)
 {
-    const char16_t* chars = reinterpret_cast<const char16_t*>(whole.utf16());
-    const int size = whole.size();
-    // One pass to count keeps the index from growing in steps on a file of many lines.
-    int lines = 1;
-    for (int i = 0; i < size; ++i)
-        lines += chars[i] == u'\n';
-    starts.reserve(lines);
+    const char* data = whole.constData();
+    const char* end = data + whole.size();
+    // Counted first, so that the index is allocated once at its size.
+    starts.reserve(int(std::count(data, end, '\n')) + 1);
     starts.append(0);
-    for (int i = 0; i < size; ++i)
-        if (chars[i] == u'\n')
-            starts.append(i + 1);
+    for (const char* at = data; at < end;) {
+        const void* found = std::memchr(at, '\n', size_t(end - at));
+        if (!found)
+            break;
+        at = static_cast<const char*>(found) + 1;
+        starts.append(int(at - data));
+    }
+}
+
+TextLines::TextLines(const QString& vText) : TextLines(vText.toUtf8())
+{
 }
 
 TextLines::TextLines(const QStringList& vLines) : TextLines(vLines.join(QLatin1Char('\n')))
@@ -21,7 +29,15 @@ TextLines::TextLines(const QStringList& vLines) : TextLines(vLines.join(QLatin1C
         *this = TextLines();
 }
 
-qsizetype TextLines::characters(int vFrom, int vTo) const
+QString TextLines::textFrom(int vLine) const
+{
+    if (vLine >= starts.size())
+        return QString();
+    const int start = starts.at(vLine);
+    return QString::fromUtf8(whole.constData() + start, whole.size() - start);
+}
+
+qsizetype TextLines::bytesIn(int vFrom, int vTo) const
 {
     if (vFrom >= vTo)
         return 0;
@@ -29,11 +45,39 @@ qsizetype TextLines::characters(int vFrom, int vTo) const
     return end - starts.at(vFrom) - (vTo - vFrom - 1);
 }
 
+int TextLines::longestLine(int* vBytes) const
+{
+    int longest = -1;
+    int bytes = -1;
+    for (int i = 0; i < count(); ++i) {
+        const int size = lineSize(i);
+        if (size > bytes) {
+            bytes = size;
+            longest = i;
+        }
+    }
+    if (vBytes)
+        *vBytes = bytes;
+    return longest;
+}
+
+qsizetype TextLines::textSize() const
+{
+    // A byte that continues a character adds nothing; a four-byte character is two units.
+    qsizetype size = 0;
+    for (const char c : whole) {
+        const auto byte = static_cast<unsigned char>(c);
+        size += (byte & 0xC0) != 0x80;
+        size += byte >= 0xF0;
+    }
+    return size;
+}
+
 QStringList TextLines::toList() const
 {
     QStringList list;
     list.reserve(count());
     for (int i = 0; i < count(); ++i)
-        list.append(line(i).toString());
+        list.append(line(i));
     return list;
 }

@@ -1,41 +1,46 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 #include <QVector>
 
-// A text cut into lines at '\n' without copying it: the lines are views into the one text, so
-// a large data file is held once, and handing the text back needs no joining.
+// A text cut into lines at '\n' without copying it. The text is held once, as the UTF-8 bytes
+// it was read as: a decoded copy of a large data file would take twice its size again, so a
+// line is decoded only when it is asked for.
 class TextLines
 {
 public:
     // No lines at all (an empty text is one empty line).
     TextLines() = default;
+    explicit TextLines(const QByteArray& vUtf8);
     explicit TextLines(const QString& vText);
     explicit TextLines(const QStringList& vLines);
 
     int count() const { return starts.size(); }
     bool isEmpty() const { return starts.isEmpty(); }
-    // Valid while this object and its text live.
-    QStringView line(int vIndex) const
+    // A line's bytes without its line end; valid while this object lives.
+    const char* lineData(int vIndex) const { return whole.constData() + starts.at(vIndex); }
+    int lineSize(int vIndex) const
     {
-        const int start = starts.at(vIndex);
         const int end = vIndex + 1 < starts.size() ? starts.at(vIndex + 1) - 1 : whole.size();
-        return QStringView(whole.constData() + start, end - start);
+        return end - starts.at(vIndex);
     }
-    // The lines joined with '\n'.
-    const QString& text() const { return whole; }
+    QString line(int vIndex) const { return QString::fromUtf8(lineData(vIndex), lineSize(vIndex)); }
+    // The lines joined with '\n', as bytes and as text.
+    const QByteArray& bytes() const { return whole; }
+    QString text() const { return QString::fromUtf8(whole); }
     // The lines from this one on, joined; empty when there are none.
-    QString textFrom(int vLine) const
-    {
-        return vLine < starts.size() ? whole.mid(starts.at(vLine)) : QString();
-    }
-    // Characters from the start of one line to the end of another, without the line ends.
-    qsizetype characters(int vFrom, int vTo) const;
+    QString textFrom(int vLine) const;
+    // Bytes from the start of one line to the end of another, without the line ends.
+    qsizetype bytesIn(int vFrom, int vTo) const;
+    // The first of the longest lines, and its length in bytes; -1 when there are no lines.
+    int longestLine(int* vBytes = nullptr) const;
+    // How long the text is once decoded, in UTF-16 units, the unit of a text view's limits.
+    qsizetype textSize() const;
     QStringList toList() const;
 
 private:
-    QString whole;
+    QByteArray whole;
     QVector<int> starts;
 };

@@ -23,9 +23,9 @@ WTextLinesView::WTextLinesView(QWidget* parent) : QAbstractScrollArea(parent)
 void WTextLinesView::setLines(const TextLines& vLines)
 {
     shown = vLines;
-    longest = 0;
-    for (int i = 0; i < shown.count(); ++i)
-        longest = qMax(longest, int(shown.line(i).size()));
+    // In bytes: as wide as the line in characters, or wider where they are not ASCII.
+    shown.longestLine(&longest);
+    longest = qMax(0, longest);
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     updateBars();
@@ -72,18 +72,24 @@ void WTextLinesView::paintEvent(QPaintEvent* event)
     const int first = verticalScrollBar()->value();
     const int last = qMin(shown.count(), first + viewport()->height() / height + 2);
     for (int i = first; i < last; ++i) {
-        const QStringView line = shown.line(i);
+        const char* bytes = shown.lineData(i);
         int from = 0;
-        int count = int(line.size());
+        int count = shown.lineSize(i);
         if (count > wholeLineChars) {
+            // Counted in bytes, and moved off the middle of a character.
             from = qBound(0, left / step - 16, count);
-            count = qMin(count - from, width / step + 32);
+            while (from > 0 && (static_cast<unsigned char>(bytes[from]) & 0xC0) == 0x80)
+                --from;
+            int to = qMin(count, from + width / step + 32);
+            while (to < count && (static_cast<unsigned char>(bytes[to]) & 0xC0) == 0x80)
+                ++to;
+            count = to - from;
         }
+        const QString text = QString::fromUtf8(bytes + from, count);
         const QRect box(margin + from * step - left, margin + (i - first) * height,
-            qMax(width, count * step) + step, height);
-        painter.drawText(box,
-            Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextSingleLine,
-            line.mid(from, count).toString());
+            qMax(width, int(text.size()) * step) + step, height);
+        painter.drawText(
+            box, Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextSingleLine, text);
     }
 }
 

@@ -34,5 +34,5 @@ private:
     int charWidth() const;
 
     TextLines shown;
-    int longest = 0; // characters
+    int longest = 0; // bytes
 };

@@ -189,7 +189,8 @@ void TestDataReaders::twoCoresGiveTheSameRows()
         QCOMPARE(parser.rows.row(row), expected.at(row));
 }
 
-// The one text and its index must give the lines a split at '\n' gives, at both ends too.
+// The one text and its index must give the lines a split at '\n' gives, at both ends too, and
+// the text decoded as a whole would give.
 void TestDataReaders::linesAreViewsIntoTheText_data()
 {
     QTest::addColumn<QString>("text");
@@ -198,21 +199,31 @@ void TestDataReaders::linesAreViewsIntoTheText_data()
     QTest::newRow("line end last") << "a\nb\n";
     QTest::newRow("only line ends") << "\n\n";
     QTest::newRow("blank lines between") << "h\n\n1\r\n\n2";
-    QTest::newRow("not latin") << "ü é\n€";
+    QTest::newRow("not latin") << QString::fromUtf8("ü é\n€\n\xF0\x9D\x91\xA5 longest");
 }
 
 void TestDataReaders::linesAreViewsIntoTheText()
 {
     QFETCH(QString, text);
     const QStringList expected = text.split(QLatin1Char('\n'));
-    const TextLines lines(text);
+    const QByteArray bytes = text.toUtf8();
+    const TextLines lines(bytes);
     QCOMPARE(lines.toList(), expected);
     QCOMPARE(lines.text(), text);
-    QVERIFY(lines.text().isSharedWith(text));
+    QVERIFY(lines.bytes().isSharedWith(bytes));
+    QCOMPARE(lines.textSize(), qsizetype(text.size()));
+    int longest = -1;
+    for (int line = 0; line < expected.size(); ++line)
+        if (longest < 0 || expected.at(line).toUtf8().size() > expected.at(longest).toUtf8().size())
+            longest = line;
+    int longestBytes = 0;
+    QCOMPARE(lines.longestLine(&longestBytes), longest);
+    QCOMPARE(longestBytes, expected.at(longest).toUtf8().size());
     for (int from = 0; from <= expected.size(); ++from) {
         QCOMPARE(lines.textFrom(from), expected.mid(from).join(QLatin1Char('\n')));
         for (int to = from; to <= expected.size(); ++to)
-            QCOMPARE(lines.characters(from, to), expected.mid(from, to - from).join("").size());
+            QCOMPARE(lines.bytesIn(from, to),
+                qsizetype(expected.mid(from, to - from).join("").toUtf8().size()));
     }
     QCOMPARE(TextLines(expected).toList(), expected);
     QVERIFY(TextLines(QStringList()).isEmpty());
