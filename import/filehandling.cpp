@@ -38,9 +38,11 @@ QString sizeText(qint64 vBytes)
     return QLocale::c().formattedDataSize(vBytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
-// Qt's text mode would also drop a lone CR, which is part of the line it sits in.
+// Qt's text mode would also drop a lone CR, which is part of the line it sits in. A byte order
+// mark is no part of the text.
 QByteArray cleanText(QByteArray vBytes)
 {
+    vBytes = TextLines::withoutByteOrderMark(std::move(vBytes));
     const int nul = vBytes.indexOf('\0');
     if (nul >= 0)
         vBytes.truncate(nul);

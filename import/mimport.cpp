@@ -10,6 +10,7 @@
 #include "cimport.h"
 #include "csettings.h"
 #include "processobjects.h"
+#include "textlines.h"
 
 DataRows::Block& DataRows::last()
 {
@@ -110,7 +111,7 @@ QByteArray DataRows::fieldBytes(int vRow, int vColumn) const
 QString DataRows::field(int vRow, int vColumn) const
 {
     const QByteArray bytes = fieldBytes(vRow, vColumn);
-    return QString::fromUtf8(bytes.constData(), bytes.size());
+    return TextLines::decode(bytes.constData(), bytes.size());
 }
 
 QStringList DataRows::row(int vRow) const

@@ -27,8 +27,7 @@ bool TextFileReader::read(ReadProgress& vProgress)
     if (std::memchr(bytes.constData(), '\r', size_t(bytes.size())))
         bytes.replace("\r\n", "\n");
     vProgress.report(800);
-    TextLines read(bytes);
-    bytes = QByteArray();
+    TextLines read(TextLines::withoutByteOrderMark(std::move(bytes)));
     if (!checkLines(read) || vProgress.cancelled())
         return false;
     vProgress.report(900);

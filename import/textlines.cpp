@@ -34,7 +34,7 @@ QString TextLines::textFrom(int vLine) const
     if (vLine >= starts.size())
         return QString();
     const int start = starts.at(vLine);
-    return QString::fromUtf8(whole.constData() + start, whole.size() - start);
+    return decode(whole.constData() + start, whole.size() - start);
 }
 
 qsizetype TextLines::bytesIn(int vFrom, int vTo) const
@@ -80,4 +80,19 @@ QStringList TextLines::toList() const
     for (int i = 0; i < count(); ++i)
         list.append(line(i));
     return list;
+}
+
+QString TextLines::decode(const char* vUtf8, int vSize)
+{
+    QString text = QString::fromUtf8(vUtf8, vSize);
+    if (vSize >= 3 && std::memcmp(vUtf8, "\xEF\xBB\xBF", 3) == 0)
+        text.prepend(QChar(QChar::ByteOrderMark));
+    return text;
+}
+
+QByteArray TextLines::withoutByteOrderMark(QByteArray vUtf8)
+{
+    if (vUtf8.startsWith("\xEF\xBB\xBF"))
+        vUtf8.remove(0, 3);
+    return vUtf8;
 }

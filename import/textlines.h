@@ -26,10 +26,10 @@ public:
         const int end = vIndex + 1 < starts.size() ? starts.at(vIndex + 1) - 1 : whole.size();
         return end - starts.at(vIndex);
     }
-    QString line(int vIndex) const { return QString::fromUtf8(lineData(vIndex), lineSize(vIndex)); }
+    QString line(int vIndex) const { return decode(lineData(vIndex), lineSize(vIndex)); }
     // The lines joined with '\n', as bytes and as text.
     const QByteArray& bytes() const { return whole; }
-    QString text() const { return QString::fromUtf8(whole); }
+    QString text() const { return decode(whole.constData(), whole.size()); }
     // The lines from this one on, joined; empty when there are none.
     QString textFrom(int vLine) const;
     // Bytes from the start of one line to the end of another, without the line ends.
@@ -39,6 +39,12 @@ public:
     // How long the text is once decoded, in UTF-16 units, the unit of a text view's limits.
     qsizetype textSize() const;
     QStringList toList() const;
+
+    // UTF-8 as text, every character kept: Qt's own decoder drops a byte order mark at the start,
+    // and a line or a field is no start of a text.
+    static QString decode(const char* vUtf8, int vSize);
+    // The bytes of a file as text: without the byte order mark it may start with.
+    static QByteArray withoutByteOrderMark(QByteArray vUtf8);
 
 private:
     QByteArray whole;

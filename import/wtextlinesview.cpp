@@ -85,7 +85,7 @@ void WTextLinesView::paintEvent(QPaintEvent* event)
                 ++to;
             count = to - from;
         }
-        const QString text = QString::fromUtf8(bytes + from, count);
+        const QString text = TextLines::decode(bytes + from, count);
         const QRect box(margin + from * step - left, margin + (i - first) * height,
             qMax(width, int(text.size()) * step) + step, height);
         painter.drawText(

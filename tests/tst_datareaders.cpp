@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -27,6 +28,8 @@ private slots:
     void textAndDocument();
     void cancelled();
     void twoCoresGiveTheSameRows();
+    void bytesSplitAsTheDecodedText_data();
+    void bytesSplitAsTheDecodedText();
     void linesAreViewsIntoTheText_data();
     void linesAreViewsIntoTheText();
 
@@ -120,12 +123,16 @@ void TestDataReaders::changedWhileRead()
 
 void TestDataReaders::textAndDocument()
 {
-    const QString path = writeFixture(*dir, "data.dat", "a\tb\r\n1\r2\r\n\n3\0after");
+    // A byte order mark starts no line of the text; one further on is a character of its own.
+    const QString path = writeFixture(*dir, "data.dat",
+        QByteArrayLiteral("\xEF\xBB\xBF"
+                          "a\tb\r\n1\r2\r\n\xEF\xBB\xBF\n3\0after\n4"));
     TextFileReader reader(path, true);
     ReadProgress progress;
     QVERIFY(reader.read(progress));
-    QCOMPARE(reader.lines.text(), QString("a\tb\n1\r2\n\n3"));
-    QCOMPARE(reader.lines.toList(), (QStringList {"a\tb", "1\r2", "", "3"}));
+    const QString mark(QChar::ByteOrderMark);
+    QCOMPARE(reader.lines.text(), "a\tb\n1\r2\n" + mark + "\n3");
+    QCOMPARE(reader.lines.toList(), (QStringList {"a\tb", "1\r2", mark, "3"}));
     QVERIFY(reader.document);
     QVERIFY(reader.document->wait(progress));
     const std::unique_ptr<QTextDocument> document = reader.document->take();
@@ -187,6 +194,71 @@ void TestDataReaders::twoCoresGiveTheSameRows()
     QCOMPARE(parser.rows.count(), expected.size());
     for (int row = 0; row < expected.size(); ++row)
         QCOMPARE(parser.rows.row(row), expected.at(row));
+}
+
+// The rows are cut from the bytes, not from the decoded text, yet must be the rows the text
+// gives: split at runs of any white space QChar::isSpace knows, or at the separator with each
+// field simplified, blank lines left out. Every character of the first plane and some beyond,
+// and lines of bytes that are not always UTF-8, with spaces of several bytes among them.
+void TestDataReaders::bytesSplitAsTheDecodedText_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("white space") << " ";
+    QTest::newRow("comma") << ",";
+    QTest::newRow("tab") << "\t";
+    QTest::newRow("beyond ASCII") << QString::fromUtf8("§");
+}
+
+void TestDataReaders::bytesSplitAsTheDecodedText()
+{
+    QFETCH(QString, separator);
+    const QChar sep = separator.at(0);
+    QByteArray bytes = "1 2\n";
+    for (uint code = 1; code < 0x30000; code += code < 0x10000 ? 1 : 97) {
+        if (code == '\n' || QChar::isSurrogate(code))
+            continue;
+        const QString c = QString::fromUcs4(&code, 1);
+        bytes += QString("1" + c + "2" + sep + " " + c + "x" + c + c + "y " + c + sep + c + "\n")
+                     .toUtf8();
+    }
+    // Pieces of spaces, and bytes that are never UTF-8 or start a character they do not end.
+    const QList<QByteArray> pieces {"1", "-9.5", " ", ",", "\t", "\r", "\xC2\xA0", "\xC2", "\xA0",
+        "\xE2\x80\x80", "\xE2\x80", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80", "\xE1\x9A\x80",
+        "\xEF\xBB\xBF", "\xFF", "\xED\xA0\x80", "\xF0\x9D\x91\xA5", "\xC0\xA0", "\xE0\x80\xA0",
+        separator.toUtf8()};
+    QRandomGenerator random(5);
+    for (int line = 0; line < 20000; ++line) {
+        const int length = random.bounded(12);
+        for (int i = 0; i < length; ++i)
+            bytes += pieces.at(random.bounded(pieces.size()));
+        bytes += '\n';
+    }
+
+    RowParser parser(TextLines(bytes), sep, false);
+    ReadProgress progress;
+    QVERIFY(parser.read(progress));
+    QList<QStringList> expected;
+    int widest = 0;
+    for (const QString& line : QString::fromUtf8(bytes).split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QStringList fields;
+        if (sep == QLatin1Char(' ')) {
+            fields = line.simplified().split(' ');
+        } else {
+            for (const QString& field : line.split(sep))
+                fields.append(field.simplified());
+        }
+        expected.append(fields);
+        widest = qMax(widest, int(fields.size()));
+    }
+    QCOMPARE(parser.rows.count(), expected.size());
+    for (int row = 0; row < expected.size(); ++row)
+        if (parser.rows.row(row) != expected.at(row))
+            QFAIL(qPrintable(QString("row %1: [%2] instead of [%3]")
+                                 .arg(row)
+                                 .arg(parser.rows.row(row).join('|'), expected.at(row).join('|'))));
+    QCOMPARE(parser.widest, widest);
 }
 
 // The one text and its index must give the lines a split at '\n' gives, at both ends too, and

@@ -46,6 +46,9 @@ private slots:
     void nothingMissing();
     void textCells_data();
     void textCells();
+    void codeComparedAsANumber_data();
+    void codeComparedAsANumber();
+    void largeTableOnTwoCores();
 };
 
 void TestMissingSummary::handChecked()
@@ -126,6 +129,95 @@ void TestMissingSummary::textCells()
     }
     QCOMPARE(found, missing);
     QVERIFY(!MissingMask::fromRows(rows, 3, code, mask, [](int) { return false; }));
+}
+
+// Plain decimals are decided from their digits; every other way to write the code must still
+// count, and a near miss must not.
+void TestMissingSummary::codeComparedAsANumber_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("missing");
+    QTest::newRow("plain") << "-99"
+                           << "-99" << true;
+    QTest::newRow("zero decimals") << "-99.000"
+                                   << "-99" << true;
+    QTest::newRow("point only") << "-99."
+                                << "-99" << true;
+    QTest::newRow("leading zeros") << "-0099"
+                                   << "-99" << true;
+    QTest::newRow("plus then minus") << "+-99"
+                                     << "-99" << true;
+    QTest::newRow("exponent") << "-9.9e1"
+                              << "-99" << true;
+    QTest::newRow("rounds to the code") << "-99.000000000000000001"
+                                        << "-99" << true;
+    QTest::newRow("rounds up to it") << "4.99999999999999999"
+                                     << "5" << true;
+    QTest::newRow("sixteen digits") << "0000000000000005"
+                                    << "5" << true;
+    QTest::newRow("no whole part") << ".5e1"
+                                   << "5" << true;
+    QTest::newRow("half off") << "-99.5"
+                              << "-99" << false;
+    QTest::newRow("fifteen digits off") << "5.00000000000001"
+                                        << "5" << false;
+    QTest::newRow("other sign") << "99"
+                                << "-99" << false;
+    QTest::newRow("two signs") << "++5"
+                               << "5" << false;
+    QTest::newRow("trailing text") << "5x"
+                                   << "5" << false;
+    QTest::newRow("negative zero") << "-0"
+                                   << "0" << true;
+    QTest::newRow("word as 0") << "abc"
+                               << "0" << true;
+    QTest::newRow("underflow as 0") << "1e-400"
+                                    << "0" << true;
+    QTest::newRow("tiny is no 0") << "0.0000000000000000001"
+                                  << "0" << false;
+}
+
+void TestMissingSummary::codeComparedAsANumber()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, code);
+    QFETCH(bool, missing);
+    DataRows rows;
+    rows.addField(field);
+    rows.endRow();
+    MissingMask mask;
+    QVERIFY(MissingMask::fromRows(rows, 1, code, mask, {}));
+    QCOMPARE(mask.test(0, 0), missing);
+}
+
+// Past a size the rows are split between two threads; every row must come out as one pass
+// gives it, and a cancel must still stop the work.
+void TestMissingSummary::largeTableOnTwoCores()
+{
+    const int columns = 70;
+    const int count = int(MissingMask::cellsPerThread / columns) * 2 + 7;
+    DataRows rows;
+    for (int r = 0; r < count; ++r) {
+        for (int c = 0; c < columns - r % 3; ++c) {
+            const int kind = (r * 7 + c) % 13;
+            rows.addField(kind == 0 ? QString("-99") : kind == 1 ? QString() : QString("1.5"));
+        }
+        rows.endRow();
+    }
+    QList<int> told;
+    MissingMask mask;
+    QVERIFY(MissingMask::fromRows(rows, columns, "-99", mask, [&](int vRow) {
+        told.append(vRow);
+        return true;
+    }));
+    QVERIFY(!told.isEmpty());
+    int wrong = 0;
+    for (int r = 0; r < count; ++r)
+        for (int c = 0; c < columns; ++c)
+            wrong += mask.test(r, c) != (c >= columns - r % 3 || (r * 7 + c) % 13 <= 1);
+    QCOMPARE(wrong, 0);
+    QVERIFY(!MissingMask::fromRows(rows, columns, "-99", mask, [](int) { return false; }));
 }
 
 QTEST_GUILESS_MAIN(TestMissingSummary)
