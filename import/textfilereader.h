@@ -34,8 +34,9 @@ public:
     std::shared_ptr<DocumentFill> document;
     qsizetype documentLimit = std::numeric_limits<qsizetype>::max();
 
-    // A larger file would not fit the text, its lines and its table into memory together.
-    static constexpr qint64 maxBytes = qint64(256) * 1024 * 1024;
+    // The text is held in one byte array, which ends below 2 GiB; with its table a file takes
+    // about two and a half times its size in memory.
+    static constexpr qint64 maxBytes = qint64(1536) * 1024 * 1024;
     // A text view lays out a whole line at once: one of more bytes than this would take it
     // minutes and gigabytes.
     static constexpr int maxLineBytes = 4 * 1024 * 1024;

@@ -54,8 +54,8 @@ void TestDataReaders::refusesWhatIsNoRegularFile_data()
                             << "It is not a regular file.";
     QTest::newRow("folder") << "folder"
                             << "It is not a regular file.";
-    QTest::newRow("1 GiB") << "large"
-                           << "It holds 1024.0 MB; data files larger than 256.0 MB are not read.";
+    QTest::newRow("2 GiB") << "large"
+                           << "It holds 2048.0 MB; data files larger than 1536.0 MB are not read.";
 }
 
 void TestDataReaders::refusesWhatIsNoRegularFile()
@@ -72,7 +72,7 @@ void TestDataReaders::refusesWhatIsNoRegularFile()
     else {
         QFile large(path); // sparse: nothing is written, and nothing may be read
         QVERIFY(large.open(QIODevice::WriteOnly));
-        QVERIFY(large.resize(qint64(1024) * 1024 * 1024));
+        QVERIFY(large.resize(qint64(2048) * 1024 * 1024));
     }
     TextFileReader reader(path, true);
     ReadProgress progress;
@@ -157,6 +157,25 @@ void TestDataReaders::cancelled()
     QVERIFY(!reader.read(progress));
     QVERIFY(reader.error().isEmpty());
     QVERIFY(reader.lines.isEmpty());
+
+    // A gigabyte is read in pieces, and a cancel stops it at the piece it is at (sparse: the
+    // pieces not read are never in memory).
+    const QString large = dir->filePath("large.dat");
+    {
+        QFile file(large);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(1024) * 1024 * 1024));
+    }
+    int reports = 0;
+    ReadProgress stopping([&](int) {
+        ++reports;
+        stopping.cancel();
+    });
+    TextFileReader gigabyte(large);
+    QVERIFY(!gigabyte.read(stopping));
+    QCOMPARE(reports, 1);
+    QVERIFY(gigabyte.error().isEmpty());
+    QVERIFY(gigabyte.lines.isEmpty());
 
     QStringList lines;
     for (int i = 0; i < 3 * RowParser::linesPerThread; ++i)

@@ -793,7 +793,7 @@ void TestVImport::largeTextShownByLines()
     screen->hide();
 }
 
-// A pipe would block, a device never ends, a file of a gigabyte would not fit: each is
+// A pipe would block, a device never ends, a file of two gigabytes would not fit: each is
 // refused with its reason, and the screen keeps the file and table it had.
 void TestVImport::unreadableFileKeepsTable_data()
 {
@@ -803,8 +803,8 @@ void TestVImport::unreadableFileKeepsTable_data()
                           << "It is not a regular file.";
     QTest::newRow("device") << "device"
                             << "It is not a regular file.";
-    QTest::newRow("1 GiB") << "large"
-                           << "It holds 1024.0 MB; data files larger than 256.0 MB are not read.";
+    QTest::newRow("2 GiB") << "large"
+                           << "It holds 2048.0 MB; data files larger than 1536.0 MB are not read.";
     QTest::newRow("line of 5 MB") << "long"
                                   << "Line 2 holds 5.0 MB; lines longer than 4.0 MB are not read.";
     QTest::newRow("a million columns")
@@ -835,7 +835,7 @@ void TestVImport::unreadableFileKeepsTable()
     } else {
         QFile large(path); // sparse: nothing is written, and nothing may be read
         QVERIFY(large.open(QIODevice::WriteOnly));
-        QVERIFY(large.resize(qint64(1024) * 1024 * 1024));
+        QVERIFY(large.resize(qint64(2048) * 1024 * 1024));
     }
 
     const int before = watcher->seen().size();
@@ -849,7 +849,7 @@ void TestVImport::unreadableFileKeepsTable()
     QCOMPARE(child<QPlainTextEdit>("te_FileContent")->toPlainText(), QString("1 2\n3 4\n"));
     QCOMPARE(mImport.rowCount(), 2);
     if (kind == "large")
-        QCOMPARE(QFileInfo(path).size(), qint64(1024) * 1024 * 1024);
+        QCOMPARE(QFileInfo(path).size(), qint64(2048) * 1024 * 1024);
 }
 
 QTEST_MAIN(TestVImport)
