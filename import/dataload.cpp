@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 
 #include "datareader.h"
 #include "waitcursor.h"
@@ -47,7 +48,15 @@ DataLoad::Result DataLoad::run(DataReader& vReader, const QString& vLabel, bool 
     bool finished = false;
     bool woken = false; // the loop ended for one of our own reasons
     QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create([&] { ok = vReader.read(progress); }));
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        // Refused rather than the program ended with every unsaved project in it.
+        try {
+            ok = vReader.read(progress);
+        } catch (const std::bad_alloc&) {
+            vReader.reason = tr("There is not enough memory to read it.");
+            ok = false;
+        }
+    }));
     // Queued behind every progress report the worker sent before it ended.
     connect(worker.get(), &QThread::finished, &loop, [&] {
         finished = true;

@@ -47,4 +47,6 @@ public:
 
 protected:
     QString reason;
+
+    friend class DataLoad;
 };

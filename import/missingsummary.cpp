@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "mimport.h"
+#include "sidebyside.h"
 #include "statstable.h"
 
 MissingMask::MissingMask(int vRows, int vColumns)
@@ -97,9 +98,7 @@ bool MissingMask::fromRows(const DataRows& vRows, int vColumns, const QString& v
         || std::thread::hardware_concurrency() < 2) {
         mark(0, rows, 1);
     } else {
-        std::thread helper(mark, rows / 2, rows, 2);
-        mark(0, rows / 2, 2);
-        helper.join();
+        runSideBySide([&] { mark(0, rows / 2, 2); }, [&] { mark(rows / 2, rows, 2); });
     }
     return !stop;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "sidebyside.h"
+
 namespace {
 
 using Byte = unsigned char;
@@ -209,9 +211,8 @@ bool RowParser::read(ReadProgress& vProgress)
     const int middle = first + (count - first) / 2;
     DataRows second;
     int secondWidest = 0;
-    std::thread helper([&] { secondWidest = parse(middle, count, second, vProgress, false); });
-    widest = parse(first, middle, rows, vProgress, true);
-    helper.join();
+    runSideBySide([&] { widest = parse(first, middle, rows, vProgress, true); },
+        [&] { secondWidest = parse(middle, count, second, vProgress, false); });
     if (widest < 0 || secondWidest < 0 || vProgress.cancelled())
         return false;
     widest = qMax(widest, secondWidest);

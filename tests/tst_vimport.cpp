@@ -20,17 +20,20 @@
 #include <QToolButton>
 
 #include <memory>
+#include <new>
 
 #include <sys/stat.h>
 
 #include "cimport.h"
 #include "csettings.h"
 #include "dataload.h"
+#include "datareader.h"
 #include "dtitleeditor.h"
 #include "fixtures.h"
 #include "mimport.h"
 #include "modalwatcher.h"
 #include "processobjects.h"
+#include "sidebyside.h"
 #include "toplevels.h"
 #include "vimport.h"
 #include "wtextlinesview.h"
@@ -116,6 +119,7 @@ private slots:
     void longLineOpens();
     void progressAndCancel_data();
     void progressAndCancel();
+    void outOfMemoryIsRefused();
     void largeTextShownByLines();
     void unreadableFileKeepsTable_data();
     void unreadableFileKeepsTable();
@@ -748,6 +752,24 @@ void TestVImport::progressAndCancel()
     click("tb_Save");
     QCOMPARE(readBytes(first), QByteArray("1 2\n3 4\n"));
     QCOMPARE(readBytes(second), bytes);
+}
+
+// Memory that runs out on either of the threads a read uses fails that read with a reason; it
+// must not end the program with every unsaved project in it.
+void TestVImport::outOfMemoryIsRefused()
+{
+    class Greedy : public DataReader
+    {
+    public:
+        bool read(ReadProgress&) override
+        {
+            runSideBySide([] {}, [] { throw std::bad_alloc(); });
+            return true;
+        }
+    } reader;
+    DataLoad load;
+    QCOMPARE(load.run(reader, "Reading"), DataLoad::Failed);
+    QCOMPARE(reader.error(), QString("There is not enough memory to read it."));
 }
 
 // A large text is shown without a document of its own; Save still writes what is shown, and
