@@ -69,7 +69,8 @@ void DataRows::append(DataRows&& vOther)
             continue;
         block.firstRow = rows;
         rows += int(block.rowEnds.size());
-        // Filled on: a block may not be followed by another and still take rows.
+        // A block of ours that was only reserved makes way: no block may be left empty
+        // before another.
         if (!blocks.empty() && blocks.back().rowEnds.empty())
             blocks.back() = std::move(block);
         else

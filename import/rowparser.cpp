@@ -67,7 +67,7 @@ void addSimplified(DataRows& vRows, const Byte* vBegin, const Byte* vEnd, std::s
     while (vEnd > vBegin && (length = spaceBefore(vBegin, vEnd)) > 0)
         vEnd -= length;
     const Byte* at = vBegin;
-    while (at < vEnd && (*at > ' ' && *at < 0x80 ? true : spaceAt(at, vEnd) == 0))
+    while (at < vEnd && ((*at > ' ' && *at < 0x80) || spaceAt(at, vEnd) == 0))
         ++at;
     if (at == vEnd) {
         vRows.addField(reinterpret_cast<const char*>(vBegin), int(vEnd - vBegin));
