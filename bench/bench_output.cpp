@@ -60,20 +60,29 @@ struct Figures
     int lines = 0;
 };
 
+// Runs the tool to its end while the event loop serves its output: the time that took and the
+// longest stall; the lines are the caller's to count.
+Figures runTool(QProcess& vProcess, const QString& vTool, const QStringList& vArguments)
+{
+    StallMeter meter;
+    QElapsedTimer timer;
+    timer.start();
+    vProcess.start(vTool, vArguments);
+    while (vProcess.state() != QProcess::NotRunning || vProcess.bytesAvailable() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return {timer.elapsed(), meter.longest, 0};
+}
+
 Figures baseline(const QString& vTool, const QStringList& vArguments)
 {
     QProcess process;
     QByteArray all;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &process,
         [&] { all += process.readAllStandardOutput(); });
-    StallMeter meter;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(vTool, vArguments);
-    while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    Figures figures = runTool(process, vTool, vArguments);
     all += process.readAllStandardOutput();
-    return {timer.elapsed(), meter.longest, int(all.count('\n'))};
+    figures.lines = int(all.count('\n'));
+    return figures;
 }
 
 // Each chunk inserted at the end of a plain text widget as it arrives, with nothing in between.
@@ -87,13 +96,9 @@ template <typename Pane> Figures intoPane(const QString& vTool, const QStringLis
         cursor.movePosition(QTextCursor::End);
         cursor.insertText(QString::fromUtf8(process.readAllStandardOutput()));
     });
-    StallMeter meter;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(vTool, vArguments);
-    while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return {timer.elapsed(), meter.longest, pane.document()->blockCount() - 1};
+    Figures figures = runTool(process, vTool, vArguments);
+    figures.lines = pane.document()->blockCount() - 1;
+    return figures;
 }
 
 Figures intoWorkspace()

@@ -38,19 +38,6 @@ QString sizeText(qint64 vBytes)
     return QLocale::c().formattedDataSize(vBytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
-// Qt's text mode would also drop a lone CR, which is part of the line it sits in. A byte order
-// mark is no part of the text.
-QByteArray cleanText(QByteArray vBytes)
-{
-    vBytes = TextLines::withoutByteOrderMark(std::move(vBytes));
-    const int nul = vBytes.indexOf('\0');
-    if (nul >= 0)
-        vBytes.truncate(nul);
-    if (vBytes.contains('\r')) // a pass that costs a moment on a large file
-        vBytes.replace("\r\n", "\n");
-    return vBytes;
-}
-
 } // namespace
 
 FileHandling::FileHandling(QObject* parent) : QObject(parent)
@@ -106,7 +93,7 @@ bool FileHandling::read()
         QByteArray bytes;
         ok = readBytes(&bytes);
         if (ok)
-            contentLines = TextLines(cleanText(std::move(bytes)));
+            contentLines = TextLines(TextLines::fileText(std::move(bytes)));
     } catch (const std::bad_alloc&) {
         readError = tr("There is not enough memory to read it.");
         ok = false;
@@ -353,7 +340,7 @@ bool FileHandling::bytesWithoutFirstLine(QByteArray* vRest)
     if (end >= 0 && first.endsWith('\r'))
         first.chop(1);
     // Only the line the user has seen may go; a file changed on disk since is left alone.
-    if (cleanText(first)
+    if (TextLines::fileText(first)
         != QByteArray::fromRawData(contentLines.lineData(0), contentLines.lineSize(0))) {
         CError::warning(tr("File '%1' has changed since it was read.").arg(fileName));
         return false;

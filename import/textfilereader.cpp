@@ -3,8 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstring>
-
 namespace {
 
 constexpr qint64 chunkBytes = 4 * 1024 * 1024;
@@ -21,13 +19,8 @@ bool TextFileReader::read(ReadProgress& vProgress)
     QByteArray bytes;
     if (!readBytes(bytes, vProgress))
         return false;
-    if (const void* nul = std::memchr(bytes.constData(), 0, size_t(bytes.size())))
-        bytes.truncate(int(static_cast<const char*>(nul) - bytes.constData()));
-    // Qt's text mode would also drop a lone CR, which is part of the line it sits in.
-    if (std::memchr(bytes.constData(), '\r', size_t(bytes.size())))
-        bytes.replace("\r\n", "\n");
+    TextLines read(TextLines::fileText(std::move(bytes)));
     vProgress.report(800);
-    TextLines read(TextLines::withoutByteOrderMark(std::move(bytes)));
     if (!checkLines(read) || vProgress.cancelled())
         return false;
     vProgress.report(900);
@@ -44,16 +37,15 @@ bool TextFileReader::read(ReadProgress& vProgress)
 
 bool TextFileReader::checkLines(const TextLines& vLines)
 {
-    int longest = 0;
-    if (vLines.longestLine(&longest) < 0 || longest <= maxLineBytes)
-        return true;
-    int line = 0;
-    while (vLines.lineSize(line) <= maxLineBytes)
-        ++line;
-    reason = tr("Line %1 holds %2 MB; lines longer than %3 MB are not read.")
-                 .arg(line + 1)
-                 .arg(megabytes(vLines.lineSize(line)), megabytes(maxLineBytes));
-    return false;
+    for (int line = 0; line < vLines.count(); ++line) {
+        if (vLines.lineSize(line) > maxLineBytes) {
+            reason = tr("Line %1 holds %2 MB; lines longer than %3 MB are not read.")
+                         .arg(line + 1)
+                         .arg(megabytes(vLines.lineSize(line)), megabytes(maxLineBytes));
+            return false;
+        }
+    }
+    return true;
 }
 
 // Pipes, devices and folders have no end to wait for or no text; a file that changes while it

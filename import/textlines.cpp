@@ -90,9 +90,13 @@ QString TextLines::decode(const char* vUtf8, int vSize)
     return text;
 }
 
-QByteArray TextLines::withoutByteOrderMark(QByteArray vUtf8)
+QByteArray TextLines::fileText(QByteArray vBytes)
 {
-    if (vUtf8.startsWith("\xEF\xBB\xBF"))
-        vUtf8.remove(0, 3);
-    return vUtf8;
+    if (const void* nul = std::memchr(vBytes.constData(), 0, size_t(vBytes.size())))
+        vBytes.truncate(int(static_cast<const char*>(nul) - vBytes.constData()));
+    if (std::memchr(vBytes.constData(), '\r', size_t(vBytes.size())))
+        vBytes.replace("\r\n", "\n");
+    if (vBytes.startsWith("\xEF\xBB\xBF"))
+        vBytes.remove(0, 3);
+    return vBytes;
 }

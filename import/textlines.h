@@ -43,8 +43,9 @@ public:
     // UTF-8 as text, every character kept: Qt's own decoder drops a byte order mark at the start,
     // and a line or a field is no start of a text.
     static QString decode(const char* vUtf8, int vSize);
-    // The bytes of a file as text: without the byte order mark it may start with.
-    static QByteArray withoutByteOrderMark(QByteArray vUtf8);
+    // The bytes of a file as its text: cut at the first NUL, CR LF as LF (a lone CR is part of
+    // its line), and without the byte order mark it may start with.
+    static QByteArray fileText(QByteArray vBytes);
 
 private:
     QByteArray whole;

@@ -1,4 +1,3 @@
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,14 +74,10 @@ private:
 
 void TestCImport::init()
 {
-    QSettings().clear();
-    emit cSettings.do_apply();
+    resetImportState();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
     watcher = std::make_unique<ModalWatcher>();
-    // Each case starts from a table with no rows and no names.
-    mImport.setRows(QList<QStringList>(), 0);
-    mImport.resetHeader();
 }
 
 void TestCImport::cleanup()

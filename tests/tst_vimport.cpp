@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTableView>
@@ -147,14 +146,10 @@ template <typename T> T* TestVImport::child(const char* vName) const
 
 void TestVImport::init()
 {
-    QSettings().clear();
-    emit cSettings.do_apply();
+    resetImportState();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
     watcher = std::make_unique<ModalWatcher>();
-    mImport.setRows(QList<QStringList>(), 0);
-    mImport.resetHeader();
-    cImport.importMissingValue(QString());
 }
 
 void TestVImport::cleanup()

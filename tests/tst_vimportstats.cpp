@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -96,13 +95,10 @@ private:
 
 void TestVImportStats::init()
 {
-    QSettings().clear();
-    emit cSettings.do_apply();
+    resetImportState();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
     watcher = std::make_unique<ModalWatcher>();
-    mImport.setRows(QList<QStringList>(), 0);
-    mImport.resetHeader();
     screen = new VImport;
     child<QLineEdit>("leImportMissingValue")->setText("-99");
 }

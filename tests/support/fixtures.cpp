@@ -1,8 +1,12 @@
 #include "fixtures.h"
 
+#include "cimport.h"
 #include "csettings.h"
+#include "mimport.h"
+#include "processobjects.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -14,6 +18,15 @@ QString writeFixture(const QTemporaryDir& vDir, const QString& vName, const QByt
     if (!file.open(QIODevice::WriteOnly) || file.write(vBytes) != vBytes.size())
         return QString();
     return path;
+}
+
+void resetImportState()
+{
+    QSettings().clear();
+    emit cSettings.do_apply();
+    mImport.setRows(QList<QStringList>(), 0);
+    mImport.resetHeader();
+    cImport.importMissingValue(QString());
 }
 
 QByteArray readBytes(const QString& vPath)

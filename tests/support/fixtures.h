@@ -11,6 +11,10 @@ QString writeFixture(const QTemporaryDir& vDir, const QString& vName, const QByt
 // Reads a file's bytes back, or a null array when it cannot be read.
 QByteArray readBytes(const QString& vPath);
 
+// Every import test starts here: the default settings, a table with no rows and no names, and
+// no missing-value code.
+void resetImportState();
+
 // The stand-in command-line tool built with the tests (see tools/standin.cpp).
 QString standInToolPath();
 
