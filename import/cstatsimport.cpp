@@ -3,8 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <charconv>
-
 #include "mimport.h"
 #include "namefixer.h"
 #include "processobjects.h"
@@ -62,7 +60,7 @@ bool CStatsImport::fillTable(const QString& vCode) const
             rows.reserve(
                 qsizetype(table.values.size()) * 4, qsizetype(table.values.size()), table.rows);
             // One buffer for every number: a string per cell would cost more than the rest.
-            char digits[32];
+            char digits[ToolData::numberSize];
             QChar number[32];
             for (int r = 0; r < table.rows; ++r) {
                 if (r % 4096 == 0 && !vProgress(int(qint64(r) * 100 / table.rows)))
@@ -73,8 +71,7 @@ bool CStatsImport::fillTable(const QString& vCode) const
                         rows.addField(code);
                         continue;
                     }
-                    const int length
-                        = int(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+                    const int length = ToolData::numberText(digits, value, table.isFloat(c));
                     for (int i = 0; i < length; ++i)
                         number[i] = QLatin1Char(digits[i]);
                     rows.addField(QStringView(number, length));

@@ -22,16 +22,10 @@
 #include "cerror.h"
 #include "csettings.h"
 #include "logging.h"
+#include "numbertext.h"
 #include "processobjects.h"
 
 namespace {
-
-// The characters a number is written with; whatever else a data line holds separates values.
-bool isNumberChar(QChar vChar)
-{
-    const char16_t c = vChar.unicode();
-    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e';
-}
 
 QString sizeText(qint64 vBytes)
 {
@@ -293,7 +287,7 @@ bool FileHandling::checkSeparator()
     QString candidates;
     for (int line = 1; line < qMin(21, contentLines.count()); ++line)
         for (const QChar c : contentLines.line(line))
-            if (!isNumberChar(c) && c != QLatin1Char(' '))
+            if (!NumberText::isNumberChar(c) && c != QLatin1Char(' '))
                 candidates += c;
     if (candidates.isEmpty()) {
         separator = QLatin1Char(' ');
@@ -309,6 +303,8 @@ bool FileHandling::checkSeparator()
     return true;
 }
 
+// The first line is a header when one of its fields, cut as the table cuts them, is text
+// that is not a number; an empty field is a missing value, not a name.
 QString FileHandling::headerLine(bool* vFound) const
 {
     if (vFound)
@@ -316,8 +312,12 @@ QString FileHandling::headerLine(bool* vFound) const
     if (contentLines.isEmpty())
         return QString();
     const QString first = contentLines.line(0);
-    for (const QChar c : first) {
-        if (!isNumberChar(c) && c != separator) {
+    const QStringList fields = separator == QLatin1Char(' ')
+        ? first.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)
+        : first.split(separator);
+    for (const QString& field : fields) {
+        const QString value = field.simplified();
+        if (!value.isEmpty() && !NumberText::read(value)) {
             if (vFound)
                 *vFound = true;
             return first.simplified();

@@ -9,6 +9,7 @@
 
 #include "cimport.h"
 #include "csettings.h"
+#include "numbertext.h"
 #include "processobjects.h"
 #include "textlines.h"
 
@@ -148,7 +149,8 @@ MImport::Cell MImport::cell(int vRow, int vColumn) const
     const int code = cImport.importMissingValue().toInt(&codeOk, 10);
     const QString field = rows.field(vRow, vColumn);
     // A field that is not a number converts to 0, so the code 0 marks such a field as well.
-    const double value = field.toDouble(&result.number);
+    double value = 0;
+    result.number = NumberText::read(field, &value);
     result.missing = codeOk && value == code;
     result.text = result.number ? QStringLiteral("%1").arg(value, 0, 'f', 2) : field;
     return result;

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <thread>
 
 #include "mimport.h"
+#include "numbertext.h"
 #include "sidebyside.h"
 #include "statstable.h"
 
@@ -30,16 +30,15 @@ MissingMask MissingMask::fromTable(const StatsTable& vTable)
 
 namespace {
 
-// Whether a field reads as the whole number vCode the way the table reads a cell: a leading "+"
-// allowed, and anything that is not a number read as 0. A plain decimal of up to 15 digits,
-// which is what data files hold, is decided from its digits: no double lies near enough to a
-// whole number to round to it. Anything else goes to from_chars.
+// Whether a field reads as the whole number vCode the way the table reads a cell: anything that
+// is not a number reads as 0. A plain decimal of up to 15 digits, which is what data files hold,
+// is decided from its digits: no double lies near enough to a whole number to round to it, and
+// each such text is a number. Anything else is read as the table reads it.
 bool readsAs(const char* vBegin, const char* vEnd, int vCode)
 {
-    const char* number = vBegin + (*vBegin == '+' ? 1 : 0);
-    const char* at = number;
+    const char* at = vBegin;
     const bool negative = at < vEnd && *at == '-';
-    at += negative ? 1 : 0;
+    at += at < vEnd && (*at == '-' || *at == '+') ? 1 : 0;
     const char* digits = at;
     qint64 whole = 0;
     while (at < vEnd && *at >= '0' && *at <= '9' && at - digits < 15)
@@ -54,9 +53,7 @@ bool readsAs(const char* vBegin, const char* vEnd, int vCode)
     if (at == vEnd && significant > 0 && significant <= 15)
         return !fraction && (negative ? -whole : whole) == vCode;
     double value = 0;
-    const auto parsed = std::from_chars(number, vEnd, value);
-    if (parsed.ec != std::errc() || parsed.ptr != vEnd)
-        value = 0;
+    NumberText::read(vBegin, vEnd, &value);
     return value == vCode;
 }
 

@@ -63,6 +63,7 @@ int onVariable(int vIndex, readstat_variable_t* vVariable, const char* vLabelSet
     context->columnOf[vIndex] = table.names.size();
     table.names.append(name);
     table.labels.append(QString::fromUtf8(readstat_variable_get_label(vVariable)));
+    table.floatColumns.append(readstat_variable_get_type(vVariable) == READSTAT_TYPE_FLOAT);
     context->labelSetOf.append(vLabelSet ? QString::fromUtf8(vLabelSet) : QString());
     return READSTAT_HANDLER_OK;
 }

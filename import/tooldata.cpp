@@ -15,18 +15,24 @@ void appendRow(QByteArray& vText, const StatsTable& vTable, int vRow, const QByt
         if (std::isnan(value))
             vText.append(vCode);
         else
-            ToolData::appendNumber(vText, value);
+            ToolData::appendNumber(vText, value, vTable.isFloat(c));
     }
     vText.append('\n');
 }
 
 } // namespace
 
-void ToolData::appendNumber(QByteArray& vText, double vValue)
+int ToolData::numberText(char* vBuffer, double vValue, bool vAsFloat)
 {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, vValue);
-    vText.append(buffer, int(result.ptr - buffer));
+    const auto result = vAsFloat ? std::to_chars(vBuffer, vBuffer + numberSize, float(vValue))
+                                 : std::to_chars(vBuffer, vBuffer + numberSize, vValue);
+    return int(result.ptr - vBuffer);
+}
+
+void ToolData::appendNumber(QByteArray& vText, double vValue, bool vAsFloat)
+{
+    char buffer[numberSize];
+    vText.append(buffer, numberText(buffer, vValue, vAsFloat));
 }
 
 QByteArray ToolData::text(const StatsTable& vTable, const QString& vCode, int vMaxRows)

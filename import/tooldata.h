@@ -15,6 +15,10 @@ public:
     // Writes all rows atomically: a failed write leaves what was on disk.
     static bool write(
         const QString& vPath, const StatsTable& vTable, const QString& vCode, QString* vReason);
-    // The shortest text that reads back as the same number.
-    static void appendNumber(QByteArray& vText, double vValue);
+    // The shortest text that reads back as the same stored value: as a float for a float
+    // column, whose values written as doubles would carry the float's rounding (5.1 stored as a
+    // float is 5.099999904632568 as a double). vBuffer holds numberSize characters.
+    static constexpr int numberSize = 32;
+    static int numberText(char* vBuffer, double vValue, bool vAsFloat);
+    static void appendNumber(QByteArray& vText, double vValue, bool vAsFloat);
 };

@@ -24,6 +24,7 @@
 #include "dataload.h"
 #include "dtitleeditor.h"
 #include "mimport.h"
+#include "numbertext.h"
 #include "processobjects.h"
 #include "statsreader.h"
 #include "tooldata.h"
@@ -320,9 +321,7 @@ void VImport::reportStatsFile() const
 
 bool VImport::checkStatsCode(double* vCode) const
 {
-    bool ok = false;
-    *vCode = cImport.importMissingValue().trimmed().toDouble(&ok);
-    if (ok && std::isfinite(*vCode))
+    if (NumberText::read(cImport.importMissingValue().trimmed(), vCode))
         return true;
     critical(tr("Please enter a number as the MISSING value: the data file for the tool "
                 "writes it for every missing value."));

@@ -57,6 +57,7 @@ private slots:
     void checkHeaderAnswered();
     void namesOfTheFileAtHand_data();
     void namesOfTheFileAtHand();
+    void checkHeaderWithoutHeader_data();
     void checkHeaderWithoutHeader();
     void checkHeaderWithoutFile_data();
     void checkHeaderWithoutFile();
@@ -158,6 +159,12 @@ void TestCImport::importData_data()
                                                             "4\n")
                                               << " " << true << QStringList {"Var0", "Var1", "Var2"}
                                               << Rows {{"1.00", "", "2.00"}, {"3.00", "4.00", ""}};
+    QTest::newRow("upper-case exponents")
+        << QByteArray("1.5E3,2\n1E5,-2.5E-1\n") << " " << true << QStringList {"Var0", "Var1"}
+        << Rows {{"1500.00", "2.00"}, {"100000.00", "-0.25"}};
+    QTest::newRow("blanks after commas")
+        << QByteArray("1, 2\n3, 4\n") << " " << true << QStringList {"Var0", "Var1"}
+        << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}};
     QTest::newRow("mixed separators")
         << QByteArray("1,2\n3,4\n5;6\n") << " " << false << QStringList {"Var0", "Var1"}
         << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}, {"5;6", ""}};
@@ -368,17 +375,30 @@ void TestCImport::namesOfTheFileAtHand()
     QCOMPARE(mImport.headers(), names);
 }
 
+void TestCImport::checkHeaderWithoutHeader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("plain numbers") << QByteArray("1 2\n3 4\n");
+    // Taken for names, the first observation would be left out of the copy the tool reads.
+    QTest::newRow("upper-case exponent") << QByteArray("1.5E3,2\n3,4\n");
+}
+
 void TestCImport::checkHeaderWithoutHeader()
 {
-    const QString path = writeFixture(*dir, "data.dat", "1 2\n3 4\n");
+    QFETCH(QByteArray, bytes);
+    const QString path = writeFixture(*dir, "data.dat", bytes);
     open(path);
     cImport.read();
+    QVERIFY(cImport.importData());
     QSignalSpy cleaned(&cImport, &CImport::did_clean);
 
-    QVERIFY(cImport.checkHeader());
+    QString toolFile = path;
+    QVERIFY(cImport.checkHeader(&toolFile));
+    QCOMPARE(toolFile, path);
     QCOMPARE(watcher->seen().size(), 1); // the open dialog only
     QCOMPARE(cleaned.count(), 0);
-    QCOMPARE(readBytes(path), QByteArray("1 2\n3 4\n"));
+    QCOMPARE(readBytes(path), bytes);
+    QVERIFY(!QFile::exists(CImport::noHeaderCopyPath(path)));
 }
 
 void TestCImport::checkHeaderWithoutFile_data()

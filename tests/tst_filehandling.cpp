@@ -701,7 +701,7 @@ void TestFileHandling::checkSeparator_data()
         beyondSample += "1,2\n";
     QTest::newRow("only twenty lines sampled") << beyondSample + "3;4\n" << true << QChar(',');
     QTest::newRow("commas and semicolons") << "a,b\n1,2\n3;4" << false << QChar(',');
-    QTest::newRow("upper-case exponent") << "a,b\n1E5,2" << false << QChar('E');
+    QTest::newRow("upper-case exponent") << "a,b\n1E5,2\n-2.5E-3,1" << true << QChar(',');
     QTest::newRow("text code") << "a,b\n1,NA" << false << QChar(',');
     QTest::newRow("single line") << "1,2" << true << QChar(' ');
     QTest::newRow("no line") << "" << true << QChar(' ');
@@ -734,7 +734,11 @@ void TestFileHandling::headerLine_data()
 
     QTest::newRow("names") << "  id   age\tweight \n1 2 3" << QChar(' ') << true << "id age weight";
     QTest::newRow("starts with NA") << "NA,1,2\n3,4,5" << QChar(',') << true << "NA,1,2";
-    QTest::newRow("upper-case exponent") << "1.5E3,2" << QChar(',') << true << "1.5E3,2";
+    QTest::newRow("not a number") << "1.5,2.5.1" << QChar(',') << true << "1.5,2.5.1";
+    QTest::newRow("infinity") << "inf,2" << QChar(',') << true << "inf,2";
+    QTest::newRow("upper-case exponent") << "1.5E3,2" << QChar(',') << false << "";
+    QTest::newRow("blanks after separators") << "1, 2,\t3" << QChar(',') << false << "";
+    QTest::newRow("empty field") << "1,,3" << QChar(',') << false << "";
     QTest::newRow("other separator") << "1,2" << QChar(';') << true << "1,2";
     QTest::newRow("plain numbers") << "1,2,3\nx" << QChar(',') << false << "";
     QTest::newRow("signed numbers") << "-1;+2.5;-.3" << QChar(';') << false << "";

@@ -147,7 +147,11 @@ void TestMissingSummary::codeComparedAsANumber_data()
     QTest::newRow("leading zeros") << "-0099"
                                    << "-99" << true;
     QTest::newRow("plus then minus") << "+-99"
-                                     << "-99" << true;
+                                     << "-99" << false;
+    QTest::newRow("plus sign") << "+99"
+                               << "99" << true;
+    QTest::newRow("upper-case exponent") << "-9.9E1"
+                                         << "-99" << true;
     QTest::newRow("exponent") << "-9.9e1"
                               << "-99" << true;
     QTest::newRow("rounds to the code") << "-99.000000000000000001"

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -66,6 +67,8 @@ private slots:
     void opensSpssFile();
     void newProjectWritesToolData_data();
     void newProjectWritesToolData();
+    void valuesAtTheirOwnPrecision_data();
+    void valuesAtTheirOwnPrecision();
     void codeThatIsARealValue();
     void replacingAsks();
     void badFileKeepsTable_data();
@@ -256,6 +259,49 @@ void TestVImportStats::newProjectWritesToolData()
     QVERIFY(commands.contains("DATA: " + dat + ";"));
     QVERIFY(commands.contains("VARIABLES: " + names + ";"));
     QVERIFY(commands.contains("MISSING: -9;"));
+}
+
+// A float column's values are written as the floats they are, not as the doubles that hold
+// them (5.1 as a float is 5.099999904632568 as a double); a double column keeps every digit.
+void TestVImportStats::valuesAtTheirOwnPrecision_data()
+{
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("Stata") << Dta << "iris.dta"
+                           << QByteArray("5.1 5.1\n1.4 0.30000000000000004\n"
+                                         "16777216 16777217\n-99 3.5\n");
+    QTest::newRow("Stata 114") << Dta << "iris114.dta"
+                               << QByteArray("5.1 5.1\n1.4 0.30000000000000004\n"
+                                             "16777216 16777217\n-99 3.5\n");
+    // SPSS keeps every number as a double: a float written there is that double from then on.
+    QTest::newRow("SPSS") << Sav << "iris.sav"
+                          << QByteArray("5.099999904632568 5.1\n1.399999976158142 "
+                                        "0.30000000000000004\n16777216 16777217\n-99 3.5\n");
+}
+
+void TestVImportStats::valuesAtTheirOwnPrecision()
+{
+    QFETCH(Format, format);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, expected);
+    Variable length("length");
+    length.asFloat = true;
+    const QVector<Row> rows {{5.1, 5.1}, {1.4, 0.1 + 0.2}, {16777217.0, 16777217.0}, {sysmis, 3.5}};
+    const QString path = dir->filePath(file);
+    QCOMPARE(
+        write(format, path, {length, Variable("ratio")}, rows, file == "iris114.dta" ? 114 : 0),
+        QString());
+    openFile(path);
+    QCOMPARE(child<QPlainTextEdit>("te_FileContent")->toPlainText().toUtf8(), expected);
+    // The table holds the same texts, whatever it shows.
+    QCOMPARE(mImport.dataRows().row(0).join(' ') + '\n',
+        QString(expected.left(expected.indexOf('\n') + 1)));
+    QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("5.10"));
+
+    screen->show();
+    child<QAbstractButton>("pb_NewProject")->click();
+    QCOMPARE(readBytes(dir->filePath(QFileInfo(file).completeBaseName() + ".dat")), expected);
 }
 
 void TestVImportStats::codeThatIsARealValue()

@@ -54,8 +54,14 @@ QString write(Format vFormat, const QString& vPath, const QVector<Variable>& vVa
     QVector<readstat_variable_t*> variables;
     for (int i = 0; i < vVariables.size(); ++i) {
         const Variable& v = vVariables.at(i);
-        readstat_variable_t* variable = readstat_add_variable(writer, v.name.toUtf8().constData(),
-            v.text ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE, v.text ? 16 : 8);
+        const readstat_type_t type = v.text ? READSTAT_TYPE_STRING
+            : v.asFloat                     ? READSTAT_TYPE_FLOAT
+                                            : READSTAT_TYPE_DOUBLE;
+        readstat_variable_t* variable
+            = readstat_add_variable(writer, v.name.toUtf8().constData(), type,
+                v.text          ? 16
+                    : v.asFloat ? 4
+                                : 8);
         if (!v.label.isEmpty())
             readstat_variable_set_label(variable, v.label.toUtf8().constData());
         for (double missing : v.missingValues)
@@ -85,6 +91,9 @@ QString write(Format vFormat, const QString& vPath, const QVector<Variable>& vVa
             else if (vVariables.at(c).text)
                 error = readstat_insert_string_value(
                     writer, variables.at(c), cell.toString().toUtf8().constData());
+            else if (vVariables.at(c).asFloat)
+                error
+                    = readstat_insert_float_value(writer, variables.at(c), float(cell.toDouble()));
             else
                 error = readstat_insert_double_value(writer, variables.at(c), cell.toDouble());
         }

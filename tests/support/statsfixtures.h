@@ -14,6 +14,7 @@ struct Variable
     Variable(const QString& vName = QString(), bool vText = false) : name(vName), text(vText) { }
     QString name;
     bool text = false;
+    bool asFloat = false; // stored as 4-byte floats rather than doubles
     QString label;
     QVector<double> missingValues; // SPSS user-missing values
     double rangeLow = 0, rangeHigh = -1; // an SPSS user-missing range when low <= high
