@@ -4,6 +4,7 @@
 #include "application.h"
 #include "backupkeeper.h"
 #include "csettings.h"
+#include "datafilekinds.h"
 #include "drestorebackups.h"
 #include "logging.h"
 #include "processobjects.h"
@@ -26,7 +27,6 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QMimeDatabase>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -53,7 +53,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->actionQuit->setShortcuts({ui->actionQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
     recentFiles = new RecentFiles(ui->menuRecentFiles, this);
-    connect(recentFiles, &RecentFiles::do_open, this, qOverload<QString>(&MainWindow::on_open));
+    connect(recentFiles, &RecentFiles::do_open, this, &MainWindow::openRecent);
     backupKeeper = new BackupKeeper(this);
     backupKeeper->setInterval(cSettings.backupInterval(BackupKeeper::defaultInterval));
     setAcceptDrops(true);
@@ -91,6 +91,7 @@ Workspace* MainWindow::addWorkspace()
     connect(workspace, &Workspace::did_read, recentFiles, remember);
     connect(workspace, &Workspace::did_save, recentFiles, remember);
     backupKeeper->watch(workspace);
+    connect(workspace, &Workspace::do_import, this, &MainWindow::openInImport);
     // Files dropped on the editor open as files here, instead of going in as their paths.
     if (auto* editor = workspace->findChild<QTextEdit*>("te_SyntaxEditor"))
         editor->viewport()->installEventFilter(this);
@@ -174,24 +175,31 @@ void MainWindow::dropEvent(QDropEvent* event)
 
 void MainWindow::openDropped(const QStringList& vFiles)
 {
-    static const QStringList dataSuffixes {"dat", "csv", "data"};
     QString dataFile;
     for (const QString& file : vFiles) {
         if (!QFileInfo(file).isFile())
             continue;
-        if (dataSuffixes.contains(QFileInfo(file).suffix(), Qt::CaseInsensitive)) {
+        if (DataFileKinds::opensInImport(file)) {
             if (dataFile.isEmpty())
                 dataFile = file;
-        } else if (QFileInfo(file).suffix() == "imp"
-            || QMimeDatabase().mimeTypeForFile(file).inherits("text/plain")) {
+        } else {
             on_open(file);
         }
     }
     // The Import Data screen holds one data file at a time: the first one dropped.
-    if (!dataFile.isEmpty()) {
-        on_import();
-        importScreen->openFile(dataFile);
+    if (!dataFile.isEmpty())
+        openInImport(dataFile);
+}
+
+void MainWindow::openInImport(const QString& vDataFile)
+{
+    if (!QFileInfo(vDataFile).isFile()) {
+        QMessageBox::warning(
+            this, tr("Open"), tr("Cannot open '%1': there is no such file.").arg(vDataFile));
+        return;
     }
+    on_import();
+    importScreen->openFile(vDataFile);
 }
 
 void MainWindow::toggleFullScreen()
@@ -242,14 +250,29 @@ void MainWindow::on_actionImport_triggered()
 
 void MainWindow::on_open(QString vImpFile)
 {
-    if (vImpFile.trimmed().isEmpty())
+    openPath(vImpFile.trimmed(), false);
+}
+
+void MainWindow::openRecent(QString vFileName)
+{
+    // The list holds only files that were command files, so an ambiguous ".txt" stays one.
+    openPath(vFileName, true);
+}
+
+void MainWindow::openPath(const QString& vPath, bool vKnownCommandFile)
+{
+    if (vPath.isEmpty())
         return;
-    if (QMdiSubWindow* showing = windowShowing(vImpFile.trimmed())) {
+    if (DataFileKinds::opensInImport(vPath, vKnownCommandFile)) {
+        openInImport(vPath);
+        return;
+    }
+    if (QMdiSubWindow* showing = windowShowing(vPath)) {
         activate(showing);
         return;
     }
     Workspace* workspace = addWorkspace();
-    if (!workspace->on_open(vImpFile))
+    if (!workspace->on_open(vPath))
         workspace->close();
 }
 

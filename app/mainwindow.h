@@ -31,6 +31,8 @@ public:
     RecentFiles* recent() const { return recentFiles; }
     // What a drop of these files does: command files open as projects, data files in Import Data.
     void openDropped(const QStringList& vFiles);
+    // Opens a data or statistics file on the Import Data screen.
+    void openInImport(const QString& vDataFile);
 
 public slots:
     // A file handed over by a second start of the program.
@@ -53,6 +55,8 @@ private slots:
     void on_actionImport_triggered();
     void on_open();
     void on_open(QString vImpFile);
+    // An entry of Open Recent: a file once opened or saved as a command file.
+    void openRecent(QString vFileName);
     void on_saveAll();
     void on_actionNew_triggered();
     void on_actionOpen_triggered();
@@ -72,6 +76,8 @@ private slots:
 private:
     static Workspace* hostedWorkspace(const QMdiSubWindow* vSubWindow);
     Workspace* addWorkspace();
+    // Opens a file handed to the program: data files in Import Data, the rest as projects.
+    void openPath(const QString& vPath, bool vKnownCommandFile);
     // The sub-window that already shows this command file, other than the one excepted.
     QMdiSubWindow* windowShowing(const QString& vPath, const Workspace* vExcept = nullptr) const;
     void activate(QMdiSubWindow* vSubWindow);

@@ -13,8 +13,7 @@
 
 CImport::CImport(QObject* parent) : QObject(parent)
 {
-    // Statistics files open from the same dialog; VImport reads them itself.
-    dataFile.filePatterns += QLatin1Char(' ') + StatsReader::patterns().join(QLatin1Char(' '));
+    // The dialog's default patterns take in statistics files too; VImport reads them itself.
     dataFile.filterFormat += QStringLiteral(";;All files (*)");
     connect(&dataFile, &FileHandling::did_open, this, &CImport::did_open);
     connect(&dataFile, &FileHandling::did_read, this, &CImport::did_read);

@@ -21,6 +21,7 @@
 
 #include "cerror.h"
 #include "csettings.h"
+#include "datafilekinds.h"
 #include "logging.h"
 #include "numbertext.h"
 #include "processobjects.h"
@@ -34,7 +35,8 @@ QString sizeText(qint64 vBytes)
 
 } // namespace
 
-FileHandling::FileHandling(QObject* parent) : QObject(parent)
+FileHandling::FileHandling(QObject* parent)
+    : QObject(parent), filePatterns(DataFileKinds::patterns().join(QLatin1Char(' ')))
 {
 }
 
@@ -60,11 +62,16 @@ bool FileHandling::setFile(const QString& vFileName)
 
 bool FileHandling::openDialog()
 {
+    return setFile(chooseOpenName());
+}
+
+QString FileHandling::chooseOpenName()
+{
     const QString answer
         = QFileDialog::getOpenFileName(nullptr, openCaption, dialogStart(false), dialogFilter());
     if (!answer.isEmpty())
         rememberFolder(answer);
-    return setFile(answer);
+    return answer;
 }
 
 QString FileHandling::open(bool* vOk)
@@ -86,6 +93,11 @@ bool FileHandling::read()
     try {
         QByteArray bytes;
         ok = readBytes(&bytes);
+        lastBytes = ok ? FileBytes(bytes) : FileBytes();
+        if (ok && textOnly && !lastBytes.notTextReason().isEmpty()) {
+            readError = lastBytes.notTextReason();
+            ok = false;
+        }
         if (ok)
             contentLines = TextLines(TextLines::fileText(std::move(bytes)));
     } catch (const std::bad_alloc&) {
@@ -252,18 +264,20 @@ bool FileHandling::writeBytes(const QByteArray& vBytes, QString* vReason) const
 
 bool FileHandling::saveAs(const QString& vText)
 {
-    return askSaveName() && save(vText);
+    return chooseSaveName() && save(vText);
 }
 
 bool FileHandling::saveBytesAs(const QByteArray& vBytes)
 {
-    return askSaveName() && writeFile(vBytes);
+    return chooseSaveName() && writeFile(vBytes);
 }
 
-// The save dialog; a chosen name becomes the current file.
-bool FileHandling::askSaveName()
+bool FileHandling::chooseSaveName()
 {
-    QFileDialog dialog(nullptr, saveCaption, dialogStart(true), dialogFilter());
+    const QString start = suggestedName.isEmpty()
+        ? dialogStart(true)
+        : QDir(dialogStart(false)).filePath(suggestedName);
+    QFileDialog dialog(nullptr, saveCaption, start, dialogFilter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The dialog adds the extension before it asks about replacing a file of that name.
     dialog.setDefaultSuffix(defaultSuffix);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "filebytes.h"
 #include "textlines.h"
 
 // One text file: its path, its content cut into lines, and the dialogs that choose it.
@@ -18,6 +19,10 @@ public:
     bool isValid(bool vNotify) const;
     bool setFile(const QString& vFileName);
     bool openDialog();
+    // The open dialog alone: the path chosen, empty when cancelled. Sets no file.
+    QString chooseOpenName();
+    // The save dialog alone: the path chosen becomes the current file; false when cancelled.
+    bool chooseSaveName();
     QString open(bool* vOk);
     bool read();
     QString read(bool* vOk);
@@ -38,6 +43,8 @@ public:
     bool copyWithoutFirstLine(const QString& vTarget);
     // Why the last read failed; empty after a successful one.
     QString errorString() const { return readError; }
+    // The bytes the last read() found on disk, as they were before they became text.
+    const FileBytes& bytesRead() const { return lastBytes; }
 
     TextLines contentLines;
     bool valid = false;
@@ -45,12 +52,16 @@ public:
     QChar separator {QChar::Null};
     QString openCaption {QStringLiteral("Select file to open")};
     QString saveCaption {QStringLiteral("Enter file name to save")};
-    QString filePatterns {QStringLiteral("*.dat *.csv *.data *.txt")};
+    QString filePatterns;
     QString filterFormat {QStringLiteral("Files (%1)")};
     // Added to a name typed without an extension in the save dialog; empty adds nothing.
     QString defaultSuffix;
     // Which remembered folder the dialogs start in when there is no file at hand.
     QString folderKind {QStringLiteral("Data")};
+    // Offered in the save dialog, in the folder it starts in; empty offers the file at hand.
+    QString suggestedName;
+    // read() refuses a file that is no text to edit (a NUL byte, bytes that are not UTF-8).
+    bool textOnly = false;
     // Larger files are refused rather than read: the whole text is held in memory.
     qint64 sizeLimit = qint64(512) * 1024 * 1024;
 
@@ -62,7 +73,6 @@ signals:
 private:
     QString dialogFilter() const;
     QString dialogStart(bool vSave) const;
-    bool askSaveName();
     void rememberFolder(const QString& vPath) const;
     bool readBytes(QByteArray* vBytes);
     QString tooLarge(qint64 vSize) const;
@@ -71,4 +81,5 @@ private:
     bool writeBytes(const QByteArray& vBytes, QString* vReason) const;
 
     QString readError;
+    FileBytes lastBytes;
 };

@@ -117,19 +117,23 @@ int onProgress(double vProgress, void* vContext)
 
 using Parse = readstat_error_t (*)(readstat_parser_t*, const char*, void*);
 
+// Every file ending this reader knows, with its parser: the one list the dialogs and the
+// routing of opened files draw on.
+struct Format
+{
+    const char* suffix;
+    Parse parse;
+};
+constexpr Format formats[] = {{"sav", readstat_parse_sav}, {"zsav", readstat_parse_sav},
+    {"por", readstat_parse_por}, {"dta", readstat_parse_dta}, {"sas7bdat", readstat_parse_sas7bdat},
+    {"xpt", readstat_parse_xport}};
+
 Parse parserFor(const QString& vPath)
 {
     const QString suffix = QFileInfo(vPath).suffix().toLower();
-    if (suffix == QLatin1String("sav") || suffix == QLatin1String("zsav"))
-        return readstat_parse_sav;
-    if (suffix == QLatin1String("por"))
-        return readstat_parse_por;
-    if (suffix == QLatin1String("dta"))
-        return readstat_parse_dta;
-    if (suffix == QLatin1String("sas7bdat"))
-        return readstat_parse_sas7bdat;
-    if (suffix == QLatin1String("xpt"))
-        return readstat_parse_xport;
+    for (const Format& format : formats)
+        if (suffix == QLatin1String(format.suffix))
+            return format.parse;
     return nullptr;
 }
 
@@ -137,8 +141,10 @@ Parse parserFor(const QString& vPath)
 
 QStringList StatsReader::patterns()
 {
-    return {QStringLiteral("*.sav"), QStringLiteral("*.zsav"), QStringLiteral("*.por"),
-        QStringLiteral("*.dta"), QStringLiteral("*.sas7bdat"), QStringLiteral("*.xpt")};
+    QStringList result;
+    for (const Format& format : formats)
+        result << QStringLiteral("*.") + QLatin1String(format.suffix);
+    return result;
 }
 
 bool StatsReader::isStatsFile(const QString& vPath)

@@ -269,6 +269,7 @@ bool VImport::openStatsFile(const QString& vPath)
     }
     dataFileName = vPath;
     ui->le_FileName->setText(vPath);
+    missingView->setSourceFile(vPath);
     reportStatsFile();
     return true;
 }
@@ -508,6 +509,7 @@ bool VImport::showFile(const QString& vFileName, const CImport::Snapshot& vBefor
     ui->tb_Save->setEnabled(true);
     dataFileName = vFileName;
     ui->le_FileName->setText(vFileName);
+    missingView->setSourceFile(vFileName);
     return ok;
 }
 

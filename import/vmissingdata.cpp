@@ -1,12 +1,12 @@
 #include "vmissingdata.h"
 
 #include <QBoxLayout>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
 
+#include "filehandling.h"
 #include "wmissingpicture.h"
 
 VMissingData::VMissingData(QWidget* parent)
@@ -58,21 +58,31 @@ void VMissingData::clear()
 
 void VMissingData::on_pbExportPng_clicked()
 {
-    exportAs(tr("PNG image (*.png)"), false);
+    exportAs(tr("PNG image"), QStringLiteral("png"), false);
 }
 
 void VMissingData::on_pbExportSvg_clicked()
 {
-    exportAs(tr("SVG image (*.svg)"), true);
+    exportAs(tr("SVG image"), QStringLiteral("svg"), true);
 }
 
-void VMissingData::exportAs(const QString& vFilter, bool vSvg)
+// The save dialogs' rule: beside the data file, else where pictures went last, else the
+// desktop when there is one, else home.
+void VMissingData::exportAs(const QString& vFormat, const QString& vSuffix, bool vSvg)
 {
-    const QString path
-        = QFileDialog::getSaveFileName(nullptr, tr("Export the missing-data picture"),
-            QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), vFilter);
-    if (path.isEmpty())
+    FileHandling target;
+    target.saveCaption = tr("Export the missing-data picture");
+    target.folderKind = QStringLiteral("Pictures");
+    target.filePatterns = QStringLiteral("*.") + vSuffix;
+    target.filterFormat = vFormat + QStringLiteral(" (%1)");
+    target.defaultSuffix = vSuffix;
+    target.fileName = sourceFile;
+    const QString base = QFileInfo(sourceFile).completeBaseName();
+    target.suggestedName
+        = (base.isEmpty() ? QStringLiteral("data") : base) + QStringLiteral("-missing.") + vSuffix;
+    if (!target.chooseSaveName())
         return;
+    const QString path = target.fileName;
     QString reason;
     const bool ok
         = vSvg ? pictureWidget->exportSvg(path, &reason) : pictureWidget->exportPng(path, &reason);

@@ -20,16 +20,19 @@ public:
     void setSummary(const MissingSummary& vSummary, const QStringList& vNames);
     void clear();
     WMissingPicture* picture() const { return pictureWidget; }
+    // The data file pictured: its exports start beside it and are named after it.
+    void setSourceFile(const QString& vPath) { sourceFile = vPath; }
 
 private slots:
     void on_pbExportPng_clicked();
     void on_pbExportSvg_clicked();
 
 private:
-    void exportAs(const QString& vFilter, bool vSvg);
+    void exportAs(const QString& vFormat, const QString& vSuffix, bool vSvg);
 
     QLabel* summaryLabel;
     WMissingPicture* pictureWidget;
     QPushButton* exportPng;
     QPushButton* exportSvg;
+    QString sourceFile;
 };

@@ -1,4 +1,5 @@
 #include <QFileOpenEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
@@ -15,6 +16,7 @@
 #include "processobjects.h"
 #include "startup.h"
 #include "toplevels.h"
+#include "vimport.h"
 #include "workspace.h"
 #include "wsyntaxeditor.h"
 
@@ -142,6 +144,14 @@ void TestApplication::mainWindowAnswersApplicationOpen()
     QFileOpenEvent again(model);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &again);
     QCOMPARE(area->subWindowList().size(), 1);
+    // A data file goes to Import Data, not into a project window.
+    const QString data = writeFixture(dir, "survey.csv", "1,2\n3,4\n");
+    QFileOpenEvent openData(data);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &openData);
+    auto* screen = window.findChild<VImport*>();
+    QVERIFY(screen);
+    QCOMPARE(screen->findChild<QLineEdit*>("le_FileName")->text(), data);
+    QCOMPARE(window.findChildren<Workspace*>().size(), 1);
     window.close();
 }
 

@@ -12,6 +12,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "datafilekinds.h"
+#include "filebytes.h"
 #include "filehandling.h"
 #include "fixtures.h"
 #include "modalwatcher.h"
@@ -78,6 +80,10 @@ private slots:
     void readAndSaveBack();
     void readFailure_data();
     void readFailure();
+    void firstInvalidUtf8_data();
+    void firstInvalidUtf8();
+    void opensInImport_data();
+    void opensInImport();
     void readsPastTheMeasuredSize();
     void noFileSet_data();
     void noFileSet();
@@ -761,6 +767,64 @@ void TestFileHandling::headerLine()
     bool isHeader = !found;
     QCOMPARE(fh.headerLine(&isHeader), header);
     QCOMPARE(isHeader, found);
+}
+
+void TestFileHandling::firstInvalidUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("at");
+
+    QTest::newRow("ASCII") << QByteArray("NIMPS: 5;\n") << -1;
+    QTest::newRow("two, three and four bytes")
+        << QByteArray("\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80") << -1;
+    QTest::newRow("Latin-1 e acute") << QByteArray("caf\xE9!") << 3;
+    QTest::newRow("cut short at the end") << QByteArray("ab\xE2\x82") << 2;
+    QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF") << 1;
+    QTest::newRow("overlong in three bytes") << QByteArray("\xE0\x80\xAF") << 0;
+    QTest::newRow("surrogate") << QByteArray("x\xED\xA0\x80") << 1;
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << 0;
+    QTest::newRow("lone continuation byte") << QByteArray("ok\x80") << 2;
+}
+
+void TestFileHandling::firstInvalidUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, at);
+    QCOMPARE(FileBytes::firstInvalidUtf8(bytes), qsizetype(at));
+}
+
+void TestFileHandling::opensInImport_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("knownCommandFile");
+    QTest::addColumn<bool>("import");
+
+    QTest::newRow("command file") << "model.imp" << QByteArray("1,2\n") << false << false;
+    QTest::newRow("no ending") << "model" << QByteArray("1,2\n") << false << false;
+    QTest::newRow("data, ending in capitals") << "a.CSV" << QByteArray("x") << false << true;
+    QTest::newRow("SAS data set") << "a.sas7bdat" << QByteArray("x") << false << true;
+    QTest::newRow("compressed SPSS") << "a.zsav" << QByteArray("x") << false << true;
+    QTest::newRow("data, known as a command file") << "a.dat" << QByteArray("x") << true << true;
+    QTest::newRow("text of data") << "a.txt" << QByteArray("id age\n1 2\n") << false << true;
+    QTest::newRow("text of commands after a comment")
+        << "a.txt" << QByteArray("# model\n  NIMPS: 5;\n") << false << false;
+    QTest::newRow("text with a colon that is no command")
+        << "a.txt" << QByteArray("12:30;4\n") << false << true;
+    QTest::newRow("text known as a command file")
+        << "a.txt" << QByteArray("1 2\n") << true << false;
+}
+
+void TestFileHandling::opensInImport()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, knownCommandFile);
+    QFETCH(bool, import);
+
+    QTemporaryDir kinds;
+    const QString path = writeFixture(kinds, name, bytes);
+    QCOMPARE(DataFileKinds::opensInImport(path, knownCommandFile), import);
 }
 
 QTEST_MAIN(TestFileHandling)

@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -23,6 +25,7 @@
 #include "modalwatcher.h"
 #include "processobjects.h"
 #include "recentfiles.h"
+#include "statsfixtures.h"
 #include "toplevels.h"
 #include "vimport.h"
 #include "workspace.h"
@@ -60,6 +63,8 @@ private slots:
     void recentFileVanished();
     void drops_data();
     void drops();
+    void dataFilesGoToImport_data();
+    void dataFilesGoToImport();
     void dropOnEditorOpensTheFile();
 
 private:
@@ -550,19 +555,45 @@ void TestMainWindow::recentFileVanished()
     window.close();
 }
 
+// What a test file holds follows its name: statistics files are written by ReadStat, a
+// "commands" text holds a command, other texts hold data.
+static QString fileFixture(const QTemporaryDir& vDir, const QString& vName)
+{
+    const QString path = vDir.filePath(vName);
+    const QString suffix = QFileInfo(vName).suffix().toLower();
+    const QMap<QString, StatsFixture::Format> stats {
+        {"dta", StatsFixture::Dta}, {"sav", StatsFixture::Sav}, {"zsav", StatsFixture::Zsav}};
+    if (stats.contains(suffix)) {
+        const QString error = StatsFixture::write(stats.value(suffix), path,
+            {StatsFixture::Variable("x"), StatsFixture::Variable("y")},
+            {{1.0, 2.0}, {3.0, QVariant()}});
+        return error.isEmpty() ? path : QString();
+    }
+    const QByteArray bytes = suffix == "png" ? QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+        : suffix == "imp" || vName.startsWith("commands") ? QByteArray("DATA: ;\n")
+                                                          : QByteArray("1,2\n3,4\n");
+    return writeFixture(vDir, vName, bytes);
+}
+
 void TestMainWindow::drops_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("projects");
     QTest::addColumn<QString>("imported"); // the file the Import Data screen shows, if any
+    QTest::addColumn<int>("warnings");
 
-    QTest::newRow("command file") << QStringList {"model.imp"} << 1 << "";
-    QTest::newRow("other text file") << QStringList {"notes.txt"} << 1 << "";
-    QTest::newRow("data file") << QStringList {"survey.csv"} << 0 << "survey.csv";
+    QTest::newRow("command file") << QStringList {"model.imp"} << 1 << "" << 0;
+    QTest::newRow("text file of commands") << QStringList {"commands.txt"} << 1 << "" << 0;
+    QTest::newRow("text file of data") << QStringList {"notes.txt"} << 0 << "notes.txt" << 0;
+    QTest::newRow("data file") << QStringList {"survey.csv"} << 0 << "survey.csv" << 0;
+    QTest::newRow("ending in capitals") << QStringList {"SURVEY.DAT"} << 0 << "SURVEY.DAT" << 0;
+    QTest::newRow("Stata file") << QStringList {"survey.dta"} << 0 << "survey.dta" << 0;
+    QTest::newRow("SPSS file") << QStringList {"survey.sav"} << 0 << "survey.sav" << 0;
     QTest::newRow("data files, the first one imported")
-        << QStringList {"a.dat", "model.imp", "b.data"} << 1 << "a.dat";
-    QTest::newRow("not text") << QStringList {"picture.png"} << 0 << "";
-    QTest::newRow("missing file") << QStringList {"absent.imp"} << 0 << "";
+        << QStringList {"a.dat", "model.imp", "b.data"} << 1 << "a.dat" << 0;
+    // Said, not silently ignored: the user dropped it for a reason.
+    QTest::newRow("not text") << QStringList {"picture.png"} << 0 << "" << 1;
+    QTest::newRow("missing file") << QStringList {"absent.imp"} << 0 << "" << 0;
 }
 
 void TestMainWindow::drops()
@@ -570,16 +601,14 @@ void TestMainWindow::drops()
     QFETCH(QStringList, names);
     QFETCH(int, projects);
     QFETCH(QString, imported);
+    QFETCH(int, warnings);
 
     QTemporaryDir dir;
     QList<QUrl> urls;
     for (const QString& name : names) {
-        const QByteArray bytes = name.endsWith(".png")
-            ? QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
-            : name.endsWith(".imp") ? QByteArray("DATA: ;\n")
-                                    : QByteArray("1,2\n3,4\n");
         const QString path
-            = name.startsWith("absent") ? dir.filePath(name) : writeFixture(dir, name, bytes);
+            = name.startsWith("absent") ? dir.filePath(name) : fileFixture(dir, name);
+        QVERIFY(!path.isEmpty());
         urls << QUrl::fromLocalFile(path);
     }
     MainWindow window;
@@ -589,9 +618,16 @@ void TestMainWindow::drops()
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &enter);
     QVERIFY(enter.isAccepted());
+    ModalWatcher watcher;
+    for (int i = 0; i < warnings; ++i)
+        watcher.answerMessageBox(QMessageBox::Ok);
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
 
+    QCOMPARE(watcher.seen().size(), warnings);
+    if (warnings)
+        QVERIFY(watcher.seen().first().text.contains(dir.filePath(names.first())));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(window.findChildren<Workspace*>().size(), projects);
     auto* screen = window.findChild<VImport*>();
     if (imported.isEmpty()) {
@@ -601,6 +637,81 @@ void TestMainWindow::drops()
         QCOMPARE(screen->findChild<QLineEdit*>("le_FileName")->text(), dir.filePath(imported));
         QVERIFY(!screen->findChild<QPlainTextEdit*>("te_FileContent")->toPlainText().isEmpty());
     }
+    QVERIFY(window.close());
+}
+
+void TestMainWindow::dataFilesGoToImport_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("project"); // opens as a command file, not in Import Data
+
+    QTest::newRow("command line, Stata") << "command line"
+                                         << "survey.dta" << false;
+    QTest::newRow("command line, text of data") << "command line"
+                                                << "survey.txt" << false;
+    QTest::newRow("command line, text of commands") << "command line"
+                                                    << "commands.txt" << true;
+    QTest::newRow("second start, SPSS") << "second start"
+                                        << "survey.sav" << false;
+    QTest::newRow("Project Open, compressed SPSS") << "Project Open"
+                                                   << "survey.zsav" << false;
+    QTest::newRow("a project's Open, Stata") << "project's Open"
+                                             << "survey.dta" << false;
+    QTest::newRow("Open Recent, data") << "Open Recent"
+                                       << "survey.dat" << false;
+    // Only what was a command file is in the list, so a text of data there stays one.
+    QTest::newRow("Open Recent, text once a command file") << "Open Recent"
+                                                           << "notes.txt" << true;
+}
+
+void TestMainWindow::dataFilesGoToImport()
+{
+    QFETCH(QString, route);
+    QFETCH(QString, name);
+    QFETCH(bool, project);
+
+    QTemporaryDir dir;
+    const QString path = fileFixture(dir, name);
+    QVERIFY(!path.isEmpty());
+    MainWindow window;
+    window.show();
+    ModalWatcher watcher;
+    Workspace* own = nullptr;
+    if (route == "command line") {
+        emit window.do_open(path);
+    } else if (route == "second start") {
+        window.on_handOff(path);
+    } else if (route == "Project Open") {
+        watcher.answerFileDialog(path);
+        window.findChild<QAction*>("actionOpen")->trigger();
+    } else if (route == "project's Open") {
+        emit window.do_new();
+        own = window.findChild<Workspace*>();
+        watcher.answerFileDialog(path);
+        own->findChild<QAction*>("actionOpen")->trigger();
+    } else {
+        window.recent()->clear();
+        window.recent()->add(path);
+        window.findChild<QMenu*>("menuRecentFiles")->actions().at(0)->trigger();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QList<Workspace*> projects = window.findChildren<Workspace*>();
+    projects.removeAll(own);
+    auto* screen = window.findChild<VImport*>();
+    if (project) {
+        QCOMPARE(projects.size(), 1);
+        QCOMPARE(projects.first()->windowTitle(), path);
+        QVERIFY(!screen);
+    } else {
+        QVERIFY(projects.isEmpty());
+        QVERIFY(screen && screen->isVisible());
+        QCOMPARE(screen->findChild<QLineEdit*>("le_FileName")->text(), path);
+    }
+    // Nothing but the open dialog was shown.
+    for (const ModalWatcher::Seen& seen : watcher.seen())
+        QCOMPARE(seen.kind, QString("QFileDialog"));
     QVERIFY(window.close());
 }
 

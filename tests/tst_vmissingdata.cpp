@@ -1,5 +1,8 @@
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -49,6 +52,8 @@ private slots:
     void patternsCapped();
     void manyColumnsStayNarrow();
     void exportButtons();
+    void exportDialogFolderAndName_data();
+    void exportDialogFolderAndName();
 
 private:
     QTemporaryDir dir;
@@ -161,6 +166,45 @@ void TestVMissingData::exportButtons()
     QCOMPARE(watcher.seen().size(), 4);
     QCOMPARE(watcher.seen().last().caption, QString("Import Data"));
     QVERIFY(watcher.seen().last().text.startsWith("The picture could not be written to "));
+}
+
+void TestVMissingData::exportDialogFolderAndName_data()
+{
+    QTest::addColumn<bool>("withData");
+    QTest::addColumn<QString>("format");
+
+    QTest::newRow("PNG beside the data file") << true << "png";
+    QTest::newRow("SVG, no data file and no desktop folder") << false << "svg";
+}
+
+// The export dialog starts where the other save dialogs would, offers a name of its own, and a
+// name typed without an extension gets the format's.
+void TestVMissingData::exportDialogFolderAndName()
+{
+    QFETCH(bool, withData);
+    QFETCH(QString, format);
+
+    QSettings().clear(); // no folder remembered from an earlier export
+    QTemporaryDir home; // without a Desktop folder
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    VMissingData view;
+    view.setSummary(summaryOf({"M.", ".."}), {"a", "b"});
+    if (withData)
+        view.setSourceFile(writeFixture(dir, "survey.data.csv", "1 2\n"));
+    const QString folder = withData ? dir.path() : home.path();
+    ModalWatcher watcher;
+    watcher.answerFileDialog(folder + "/plot");
+    view.findChild<QPushButton*>(format == "png" ? "pbExportPng" : "pbExportSvg")->click();
+    qputenv("HOME", oldHome);
+
+    QCOMPARE(watcher.seen().size(), 1);
+    QCOMPARE(watcher.seen().first().directory, folder);
+    QCOMPARE(watcher.seen().first().fileName,
+        (withData ? "survey.data-missing." : "data-missing.") + format);
+    const QString written = folder + "/plot." + format;
+    QVERIFY(format == "png" ? !QImage(written).isNull() : QSvgRenderer(written).isValid());
+    QVERIFY(!QFileInfo::exists(folder + "/plot"));
 }
 
 QTEST_MAIN(TestVMissingData)

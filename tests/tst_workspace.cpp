@@ -55,6 +55,9 @@ private slots:
     void applyLeavesSavedProjectsUnmodified();
     void openRefusesWhatIsNoCommandFile_data();
     void openRefusesWhatIsNoCommandFile();
+    void saveOverInexactReadAsks_data();
+    void saveOverInexactReadAsks();
+    void openDialogSendsDataFilesToImport();
     void closePrompt_data();
     void closePrompt();
     void cancelledOpenKeepsFileAndText();
@@ -383,6 +386,13 @@ void TestWorkspace::openRefusesWhatIsNoCommandFile_data()
         << "large"
         << "Cannot open '%1':\nIt is 64.1 MB large; files of this kind larger than 64.0 MB are "
            "not opened.";
+    QTest::newRow("NUL byte (a Stata file)")
+        << "nul"
+        << "Cannot open '%1':\nIt is not a text file: it holds NUL bytes.";
+    QTest::newRow("not UTF-8 (Latin-1)")
+        << "latin1"
+        << "Cannot open '%1':\nIt is not UTF-8 text: line 2 holds bytes that are not UTF-8. Save "
+           "it as UTF-8 in a text editor, then open it again.";
 }
 
 // Nothing blocks, freezes or takes the program down: each is refused with a warning naming it.
@@ -402,6 +412,11 @@ void TestWorkspace::openRefusesWhatIsNoCommandFile()
         QFile large(path);
         QVERIFY(large.open(QIODevice::WriteOnly));
         QVERIFY(large.resize(qint64(64) * 1024 * 1024 + 100 * 1024)); // sparse: costs no disk
+    } else if (kind == "nul") {
+        // How a Stata file starts; read up to its first NUL it looked like a one-line text.
+        path = writeFixture(dir, "survey.dta", QByteArray("<stata_dta><header>\0\x01\x02", 23));
+    } else if (kind == "latin1") {
+        path = writeFixture(dir, "latin1.imp", "DATA: a.dat;\n# caf\xe9\n");
     }
     Workspace* window = openWorkspace(commandFile);
     QVERIFY(window);
@@ -417,6 +432,85 @@ void TestWorkspace::openRefusesWhatIsNoCommandFile()
     if (kind != "device")
         QFile::remove(path);
     QDir(path).removeRecursively();
+}
+
+void TestWorkspace::saveOverInexactReadAsks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("change"); // what the question names; empty: no question
+
+    QTest::newRow("exact") << QByteArray("DATA: a;\nNIMPS: 5;\n") << QString();
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
+                                                   "DATA: a;\n")
+                                     << "The byte order mark at its start is dropped.";
+    QTest::newRow("CR LF") << QByteArray("DATA: a;\r\nNIMPS: 5;\r\n")
+                           << "Its Windows line ends (CR LF) become plain line ends (LF).";
+    QTest::newRow("lone CR") << QByteArray("DATA: a;\rNIMPS: 5;\n")
+                             << "Its lone carriage returns (CR) become line ends (LF).";
+    QTest::newRow("non-breaking space") << QByteArray("DATA: a\xC2\xA0"
+                                                      "b;\n")
+                                        << "Its non-breaking spaces become ordinary spaces.";
+}
+
+// Saving writes the editor's text; where that is not what was read, the user says so first.
+void TestWorkspace::saveOverInexactReadAsks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, change);
+
+    const QString path = writeFixture(dir, "read.imp", bytes);
+    Workspace* window = openWorkspace(path);
+    QVERIFY(window);
+    QTest::keyClicks(editor(window), "x");
+    ModalWatcher watcher;
+    if (change.isEmpty()) {
+        action(window, "actionSave")->trigger();
+        QCOMPARE(watcher.seen().size(), 0);
+        QCOMPARE(readBytes(path), "x" + bytes);
+        return;
+    }
+    watcher.answerMessageBox(QMessageBox::Cancel);
+    action(window, "actionSave")->trigger();
+    QCOMPARE(watcher.seen().size(), 1);
+    const ModalWatcher::Seen& question = watcher.seen().first();
+    QVERIFY2(question.text.contains("'" + path + "'"), qPrintable(question.text));
+    QVERIFY2(question.text.contains(change), qPrintable(question.text));
+    QCOMPARE(question.buttons, QMessageBox::Save | QMessageBox::Cancel);
+    QCOMPARE(question.defaultButton, QMessageBox::Cancel);
+    QCOMPARE(readBytes(path), bytes);
+    QCOMPARE(window->windowTitle(), "*" + path);
+
+    // The close prompt's Save asks as well, and Cancel there keeps the window.
+    watcher.answerMessageBox(QMessageBox::Save);
+    watcher.answerMessageBox(QMessageBox::Cancel);
+    QVERIFY(!window->close());
+    QCOMPARE(readBytes(path), bytes);
+
+    watcher.answerMessageBox(QMessageBox::Save);
+    action(window, "actionSave")->trigger();
+    QCOMPARE(readBytes(path), editor(window)->toPlainText().toUtf8());
+    QCOMPARE(window->windowTitle(), path);
+    // Written as shown, the file now reads back exactly.
+    QTest::keyClicks(editor(window), "y");
+    action(window, "actionSave")->trigger();
+    QCOMPARE(watcher.seen().size(), 4);
+    QCOMPARE(readBytes(path), editor(window)->toPlainText().toUtf8());
+}
+
+// The open dialog of a project hands a data file to Import Data instead of reading it.
+void TestWorkspace::openDialogSendsDataFilesToImport()
+{
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    QSignalSpy imports(window, &Workspace::do_import);
+    const QString data = writeFixture(dir, "survey.CSV", "1,2\n3,4\n");
+    ModalWatcher watcher;
+    watcher.answerFileDialog(data);
+    action(window, "actionOpen")->trigger();
+    QCOMPARE(imports.size(), 1);
+    QCOMPARE(imports.first().first().toString(), data);
+    QCOMPARE(window->windowTitle(), commandFile);
+    QCOMPARE(editor(window)->toPlainText(), QString("DATA: a.dat;\nNIMPS: 5;\n"));
 }
 
 void TestWorkspace::closePrompt_data()
@@ -711,6 +805,8 @@ void TestWorkspace::saveOutput()
     watcher.answerFileDialog(target);
     window->findChild<QToolButton*>("tb_Save_Out")->click();
     QCOMPARE(watcher.seen().first().caption, QString("Enter file name to save"));
+    QCOMPARE(watcher.seen().first().filters,
+        (QStringList {"Text files (*.txt *.out *.log)", "All files (*)"}));
     QCOMPARE(readBytes(target), QByteArray("result 1\na\0b0\r\n", 15));
 }
 

@@ -2,6 +2,7 @@
 #include "ui_workspace.h"
 
 #include "csettings.h"
+#include "datafilekinds.h"
 #include "logging.h"
 #include "outputfeed.h"
 #include "processobjects.h"
@@ -54,6 +55,7 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
     fileHandling.defaultSuffix = "imp";
     fileHandling.folderKind = "Commands";
     fileHandling.sizeLimit = commandFileLimit;
+    fileHandling.textOnly = true;
     connect(&fileHandling, &FileHandling::did_open, this, &Workspace::did_open);
     connect(&fileHandling, &FileHandling::did_read, this, &Workspace::did_read);
     connect(&fileHandling, &FileHandling::did_save, this, &Workspace::did_save);
@@ -172,6 +174,7 @@ void Workspace::restore(QString vFileName, QString vText)
     fileHandling.fileName = vFileName;
     // Saving writes to the original path even when the file has gone since.
     fileHandling.valid = !vFileName.isEmpty();
+    readChanges.clear();
     setEditorText(vText);
     unsavedOrigin = true;
     setModifiedState(true);
@@ -212,11 +215,17 @@ bool Workspace::saveCancelled(bool vAllowDiscard)
 bool Workspace::saveDocument(bool vSaveAs)
 {
     const QString text = ui->te_SyntaxEditor->toPlainText();
-    const bool saved = vSaveAs || fileHandling.fileName.trimmed().isEmpty()
-        ? fileHandling.saveAs(text)
-        : fileHandling.save(text);
+    const QString previousName = fileHandling.fileName;
+    const bool previousValid = fileHandling.valid;
+    if (!chooseSaveTarget(vSaveAs) || !changesAccepted()) {
+        fileHandling.fileName = previousName;
+        fileHandling.valid = previousValid;
+        return false;
+    }
+    const bool saved = fileHandling.save(text);
     if (saved) {
         unsavedOrigin = false;
+        readChanges.clear();
         // The saved text is the document's clean state: a later re-highlight (which also
         // reports a text change) must not take an edit made before the save for a new one.
         ui->te_SyntaxEditor->document()->setModified(false);
@@ -224,6 +233,27 @@ bool Workspace::saveDocument(bool vSaveAs)
         setRunTarget(runner == &clusterRunner, true);
     }
     return saved;
+}
+
+bool Workspace::chooseSaveTarget(bool vSaveAs)
+{
+    return (!vSaveAs && !fileHandling.fileName.trimmed().isEmpty())
+        || fileHandling.chooseSaveName();
+}
+
+// A file that did not read back exactly is not written over without the user's word.
+bool Workspace::changesAccepted()
+{
+    if (readChanges.isEmpty() || readFrom.isEmpty()
+        || QFileInfo(fileHandling.fileName).canonicalFilePath() != readFrom)
+        return true;
+    QMessageBox box(QMessageBox::Warning, tr("Save"),
+        tr("Saving over '%1' changes more than your edits:").arg(fileHandling.fileName) + "\n\n"
+            + readChanges.join(QLatin1Char('\n')) + "\n\n" + tr("Save anyway?"),
+        QMessageBox::Save | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Save)->setText(tr("Save anyway"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Save;
 }
 
 bool Workspace::on_save()
@@ -238,13 +268,19 @@ bool Workspace::on_open(QString vImpFile)
     // A failed or cancelled open must not leave the window naming a file it does not show.
     const QString previousName = fileHandling.fileName;
     const bool previousValid = fileHandling.valid;
-    const QString path = vImpFile.trimmed();
-    bool ok = false;
-    if (path.isEmpty())
-        fileHandling.open(&ok);
-    else
-        ok = fileHandling.setFile(path);
-    if (!ok && !path.isEmpty())
+    QString path = vImpFile.trimmed();
+    if (path.isEmpty()) {
+        path = fileHandling.chooseOpenName();
+        if (path.isEmpty())
+            return false;
+        // Chosen in a dialog for command files, yet a data file is never opened as one.
+        if (DataFileKinds::opensInImport(path)) {
+            emit do_import(path);
+            return false;
+        }
+    }
+    bool ok = fileHandling.setFile(path);
+    if (!ok)
         QMessageBox::warning(
             this, tr("Open"), tr("Cannot open '%1': there is no such file.").arg(path));
     if (ok && !fileHandling.read()) {
@@ -259,6 +295,9 @@ bool Workspace::on_open(QString vImpFile)
     }
     unsavedOrigin = false;
     setEditorText(fileHandling.content());
+    // What the editor holds is what a save would write; compared with the bytes on disk.
+    readChanges = fileHandling.bytesRead().changesBy(editorText());
+    readFrom = QFileInfo(fileHandling.fileName).canonicalFilePath();
     setModifiedState(false);
     setRunTarget(cSettings.runTarget(fileHandling.fileName) == QLatin1String("cluster"), false);
     show();
@@ -301,6 +340,7 @@ void Workspace::newProject(QString vDataFileName, QString vDataHeaders, QString 
 {
     fileHandling.clear();
     unsavedOrigin = false;
+    readChanges.clear();
     dataFileName = vDataFileName;
     dataHeaders = vDataHeaders;
     QString text = defaultCommandSet();
@@ -557,6 +597,8 @@ void Workspace::on_tb_Save_Out_clicked()
     // The whole output, also what the pane no longer shows or has not shown yet.
     FileHandling output;
     output.folderKind = "Output";
+    output.filePatterns = QStringLiteral("*.txt *.out *.log");
+    output.filterFormat = tr("Text files (%1);;All files (*)");
     output.saveBytesAs(outFeed->spooled());
 }
 

@@ -38,6 +38,8 @@ signals:
     void did_read();
     void did_save();
     void did_changeModified(bool vModified);
+    // The open dialog chose a data or statistics file: it belongs on the Import Data screen.
+    void do_import(QString vDataFile);
 
 public slots:
     void on_new();
@@ -93,6 +95,8 @@ private slots:
 private:
     bool saveCancelled(bool vAllowDiscard);
     bool saveDocument(bool vSaveAs);
+    bool chooseSaveTarget(bool vSaveAs);
+    bool changesAccepted();
     void setModifiedState(bool vModified);
     void setEditorText(QString vText);
     static QString defaultCommandSet();
@@ -122,6 +126,10 @@ private:
     // came from imported data or from a crash backup, not from the file.
     bool unsavedOrigin = false;
     bool checkingRun = false; // what the runner reports now is a check's message
+    // What writing the text back over the file it was read from would change besides the
+    // user's edits (a byte order mark, CR LF line ends), and that file.
+    QStringList readChanges;
+    QString readFrom;
     OutputFeed* outFeed = nullptr;
     OutputFeed* logFeed = nullptr;
     QTimer runningTime;

@@ -1,4 +1,5 @@
 // A command file opened into a project window: reading, decoding, the editor and its colours.
+#include "filebytes.h"
 #include "fuzzsupport.h"
 #include "workspace.h"
 
@@ -18,10 +19,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = fuzzScratchFile(".imp");
-    if (!fuzzWrite(path, fuzzBytes(data, size)))
+    const QByteArray bytes = fuzzBytes(data, size);
+    if (!fuzzWrite(path, bytes))
         return 0;
-    if (!workspace->on_open(path))
-        abort(); // a readable file must open
+    // A readable file of text must open; anything else (a NUL, bytes that are not UTF-8) never.
+    if (workspace->on_open(path) != FileBytes(bytes).notTextReason().isEmpty())
+        abort();
     QCoreApplication::processEvents();
     return 0;
 }

@@ -51,7 +51,8 @@ void ModalWatcher::poll()
         QAbstractButton* defaultButton = box->defaultButton();
         seenModals.append({"QMessageBox", box->windowTitle(), box->text(), box->standardButtons(),
             box->icon(), QString(),
-            defaultButton ? box->standardButton(defaultButton) : QMessageBox::NoButton, QString()});
+            defaultButton ? box->standardButton(defaultButton) : QMessageBox::NoButton, QString(),
+            QStringList()});
         QAbstractButton* button = box->button(answer.button);
         if (button)
             button->click();
@@ -63,7 +64,7 @@ void ModalWatcher::poll()
         auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
         seenModals.append({"QFileDialog", dialog->windowTitle(), QString(), QMessageBox::NoButton,
             QMessageBox::NoIcon, dialog->directory().absolutePath(), QMessageBox::NoButton,
-            nameEdit ? nameEdit->text() : QString()});
+            nameEdit ? nameEdit->text() : QString(), dialog->nameFilters()});
         if (answer.path.isEmpty()) {
             dialog->reject();
         } else {
@@ -75,8 +76,9 @@ void ModalWatcher::poll()
         }
         return;
     }
-    seenModals.append({modal->metaObject()->className(), modal->windowTitle(), QString(),
-        QMessageBox::NoButton, QMessageBox::NoIcon, QString(), QMessageBox::NoButton, QString()});
+    seenModals.append(
+        {modal->metaObject()->className(), modal->windowTitle(), QString(), QMessageBox::NoButton,
+            QMessageBox::NoIcon, QString(), QMessageBox::NoButton, QString(), QStringList()});
     modal->close();
 }
 
@@ -86,7 +88,8 @@ void ModalWatcher::rejectUnexpected(QWidget* vModal)
     const auto* box = qobject_cast<QMessageBox*>(vModal);
     seenModals.append({"unexpected", vModal->windowTitle(), box ? box->text() : QString(),
         box ? box->standardButtons() : QMessageBox::NoButton,
-        box ? box->icon() : QMessageBox::NoIcon, QString(), QMessageBox::NoButton, QString()});
+        box ? box->icon() : QMessageBox::NoIcon, QString(), QMessageBox::NoButton, QString(),
+        QStringList()});
     if (auto* dialog = qobject_cast<QDialog*>(vModal))
         dialog->reject();
     else
