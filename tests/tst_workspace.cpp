@@ -513,14 +513,18 @@ void TestWorkspace::runChecksGoToLog()
     auto* window = new Workspace;
     window->on_new();
     action(window, "actionRun")->trigger(); // untitled and unmodified: nothing to prompt
-    QTRY_COMPARE(pane(window, "te_Log"), QString("Syntax File Name is Empty\n"));
+    const QString unsaved = "This project is not saved as a command file yet. Save it (File › "
+                            "Save), then start the run again.\n";
+    QTRY_COMPARE(pane(window, "te_Log"), unsaved);
     QVERIFY(window->findChild<QDockWidget*>("dockLog")->isVisible());
     QVERIFY(!window->findChild<QDockWidget*>("dockOut")->isVisible());
 
     MSettings().setCommandLineToolName("  ");
     action(window, "actionRun")->trigger();
-    QTRY_COMPARE(
-        pane(window, "te_Log"), QString("Syntax File Name is Empty\nToolCommand Name is Empty\n"));
+    QTRY_COMPARE(pane(window, "te_Log"),
+        unsaved
+            + "No command-line tool is set. Choose it under Quarn Location in Settings › Quarn, "
+              "then start the run again.\n");
 
     // A modified project offers only Save and Cancel before a run.
     QTest::keyClicks(editor(window), "x");
