@@ -545,6 +545,9 @@ void Workspace::cleanOutputBeforeRun()
 {
     if (ui->tb_CleanBeforeRun->isChecked())
         outFeed->clear();
+    // Asked for before the run starts: its first output may come before word of its start.
+    outFeed->startLine();
+    logFeed->startLine();
 }
 
 void Workspace::on_tb_CleanBeforeRun_toggled(bool vChecked)
@@ -662,5 +665,7 @@ void Workspace::offerLeftJob()
         != QMessageBox::Yes)
         return;
     setRunTarget(true, true);
+    outFeed->startLine();
+    logFeed->startLine();
     clusterRunner.follow({left[0], left[1], left[2], left.mid(3)});
 }
