@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -408,12 +410,52 @@ Workspace* MainWindow::hostedWorkspace(const QMdiSubWindow* vSubWindow)
     return qobject_cast<Workspace*>(vSubWindow->widget());
 }
 
+QList<Workspace*> MainWindow::locallyRunning() const
+{
+    QList<Workspace*> running;
+    for (QMdiSubWindow* sub : ui->centralWidget->subWindowList(QMdiArea::CreationOrder))
+        if (Workspace* workspace = hostedWorkspace(sub))
+            if (workspace->isRunningLocally())
+                running << workspace;
+    return running;
+}
+
+// One question for every run that quitting would end, so the user is not asked per window.
+bool MainWindow::agreeToStopRuns(const QList<Workspace*>& vRunning)
+{
+    QStringList files;
+    for (const Workspace* workspace : vRunning)
+        files << QDir::toNativeSeparators(workspace->fileName());
+    const bool one = files.size() == 1;
+    const QString text = one
+        ? tr("The tool is still running on %1.\nQuitting stops the run.").arg(files.first())
+        : tr("The tool is still running on these command files:\n%1\nQuitting stops every run.")
+              .arg(files.join(QLatin1Char('\n')));
+    QMessageBox box(
+        QMessageBox::Question, windowTitle(), text, QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)
+        ->setText(one ? tr("Stop the run and quit") : tr("Stop the runs and quit"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    const QList<Workspace*> running = locallyRunning();
+    if (!running.isEmpty() && !agreeToStopRuns(running)) {
+        event->ignore();
+        return;
+    }
     for (QMdiSubWindow* sub : ui->centralWidget->subWindowList(QMdiArea::CreationOrder)) {
-        const bool workspace = hostedWorkspace(sub) != nullptr;
+        Workspace* workspace = hostedWorkspace(sub);
+        const bool agreed = running.contains(workspace);
+        if (agreed)
+            workspace->setStopRunAgreed(true);
         // Only a project window whose user cancelled its save prompt may stop the quit.
         if (!sub->close() && workspace) {
+            // The answer was for this quit; closing the window later asks again.
+            if (agreed)
+                workspace->setStopRunAgreed(false);
             event->ignore();
             return;
         }

@@ -80,6 +80,9 @@ private:
     template <class Screen> bool showOnce(QPointer<Screen>& vScreen);
     void setSubWindowStates(Qt::WindowState vState);
     void toggleFullScreen();
+    QList<Workspace*> locallyRunning() const;
+    bool agreeToStopRuns(const QList<Workspace*>& vRunning);
+    void showManualNotOpened(const QString& vPath);
 
     Ui::MainWindow* ui;
     SingleInstance* singleInstance = nullptr;

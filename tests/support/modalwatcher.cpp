@@ -27,6 +27,14 @@ void ModalWatcher::answerFileDialog(const QString& vPath)
     answers.enqueue({true, QMessageBox::NoButton, vPath});
 }
 
+static QStringList buttonTexts(const QMessageBox* vBox)
+{
+    QStringList texts;
+    for (const QAbstractButton* button : vBox->buttons())
+        texts << button->text();
+    return texts;
+}
+
 void ModalWatcher::poll()
 {
     QWidget* modal = QApplication::activeModalWidget();
@@ -51,7 +59,8 @@ void ModalWatcher::poll()
         QAbstractButton* defaultButton = box->defaultButton();
         seenModals.append({"QMessageBox", box->windowTitle(), box->text(), box->standardButtons(),
             box->icon(), QString(),
-            defaultButton ? box->standardButton(defaultButton) : QMessageBox::NoButton, QString()});
+            defaultButton ? box->standardButton(defaultButton) : QMessageBox::NoButton, QString(),
+            buttonTexts(box)});
         QAbstractButton* button = box->button(answer.button);
         if (button)
             button->click();
@@ -63,7 +72,7 @@ void ModalWatcher::poll()
         auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
         seenModals.append({"QFileDialog", dialog->windowTitle(), QString(), QMessageBox::NoButton,
             QMessageBox::NoIcon, dialog->directory().absolutePath(), QMessageBox::NoButton,
-            nameEdit ? nameEdit->text() : QString()});
+            nameEdit ? nameEdit->text() : QString(), QStringList()});
         if (answer.path.isEmpty()) {
             dialog->reject();
         } else {
@@ -75,8 +84,9 @@ void ModalWatcher::poll()
         }
         return;
     }
-    seenModals.append({modal->metaObject()->className(), modal->windowTitle(), QString(),
-        QMessageBox::NoButton, QMessageBox::NoIcon, QString(), QMessageBox::NoButton, QString()});
+    seenModals.append(
+        {modal->metaObject()->className(), modal->windowTitle(), QString(), QMessageBox::NoButton,
+            QMessageBox::NoIcon, QString(), QMessageBox::NoButton, QString(), QStringList()});
     modal->close();
 }
 
@@ -86,7 +96,8 @@ void ModalWatcher::rejectUnexpected(QWidget* vModal)
     const auto* box = qobject_cast<QMessageBox*>(vModal);
     seenModals.append({"unexpected", vModal->windowTitle(), box ? box->text() : QString(),
         box ? box->standardButtons() : QMessageBox::NoButton,
-        box ? box->icon() : QMessageBox::NoIcon, QString(), QMessageBox::NoButton, QString()});
+        box ? box->icon() : QMessageBox::NoIcon, QString(), QMessageBox::NoButton, QString(),
+        box ? buttonTexts(box) : QStringList()});
     if (auto* dialog = qobject_cast<QDialog*>(vModal))
         dialog->reject();
     else

@@ -26,6 +26,7 @@ public:
         QString directory; // where a file dialog started
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         QString fileName; // the name a file dialog offered at its start
+        QStringList buttonTexts; // a message box's buttons as the user reads them, in its order
     };
 
     ModalWatcher();
