@@ -41,6 +41,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(ui->actionFull_Screen, &QAction::triggered, this, &MainWindow::toggleFullScreen);
     connect(ui->actionMaximize, &QAction::triggered, this, &QWidget::showMaximized);
     connect(ui->actionMinimize, &QAction::triggered, this, &QWidget::showMinimized);
+    urlOpener = [](const QUrl& vUrl) { return QDesktopServices::openUrl(vUrl); };
 
     connect(&cSettings, &CSettings::notifyQuarnCheckFailed, this,
         &MainWindow::on_notifyQuarnCheckFailed);
@@ -366,9 +367,33 @@ void MainWindow::on_help()
 {
     const QString manual = "QuarnUserManual.pdf";
     const QString path = QCoreApplication::applicationDirPath() + "/resources/" + manual;
-    // The full path, so the user can tell a missing manual from a missing viewer.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        QMessageBox::warning(this, windowTitle(), tr("Help file '%1' cannot be opened").arg(path));
+    if (!urlOpener(QUrl::fromLocalFile(path)))
+        showManualNotOpened(path);
+}
+
+// The opener fails when the desktop has no viewer for PDF files as well as when the manual is
+// gone: either way the user learns where the manual is and can get there in one step.
+void MainWindow::showManualNotOpened(const QString& vPath)
+{
+    const QString shown = QDir::toNativeSeparators(vPath);
+    const QString text = QFileInfo::exists(vPath)
+        ? tr("The user manual could not be shown: no program on this computer opened it.\n\n"
+             "The manual is the PDF file %1. Open it with a PDF viewer, or open its folder.")
+              .arg(shown)
+        : tr("The user manual is missing.\n\nIt should be the file %1. Installing Quarn GUI "
+             "again puts it back.")
+              .arg(shown);
+    QMessageBox box(
+        QMessageBox::Warning, windowTitle(), text, QMessageBox::Open | QMessageBox::Close, this);
+    box.button(QMessageBox::Open)->setText(tr("Open Folder"));
+    box.setDefaultButton(QMessageBox::Close);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (box.exec() != QMessageBox::Open)
+        return;
+    const QString folder = QFileInfo(vPath).absolutePath();
+    if (!urlOpener(QUrl::fromLocalFile(folder)))
+        QMessageBox::warning(this, windowTitle(),
+            tr("The folder %1 could not be opened either.").arg(QDir::toNativeSeparators(folder)));
 }
 
 void MainWindow::on_actionHelp_triggered()

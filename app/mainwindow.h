@@ -3,12 +3,15 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 namespace Ui {
 class MainWindow;
 }
 
 class BackupKeeper;
 class QMdiSubWindow;
+class QUrl;
 class RecentFiles;
 class SingleInstance;
 class VImport;
@@ -31,6 +34,9 @@ public:
     RecentFiles* recent() const { return recentFiles; }
     // What a drop of these files does: command files open as projects, data files in Import Data.
     void openDropped(const QStringList& vFiles);
+    // What hands the manual and its folder to the desktop; true when that worked.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    void setUrlOpener(UrlOpener vOpener) { urlOpener = std::move(vOpener); }
 
 public slots:
     // A file handed over by a second start of the program.
@@ -91,4 +97,5 @@ private:
     // Null while the screen does not exist.
     QPointer<VImport> importScreen;
     QPointer<VSettings> settingsScreen;
+    UrlOpener urlOpener;
 };
