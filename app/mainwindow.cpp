@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -39,6 +41,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(ui->actionFull_Screen, &QAction::triggered, this, &MainWindow::toggleFullScreen);
     connect(ui->actionMaximize, &QAction::triggered, this, &QWidget::showMaximized);
     connect(ui->actionMinimize, &QAction::triggered, this, &QWidget::showMinimized);
+    urlOpener = [](const QUrl& vUrl) { return QDesktopServices::openUrl(vUrl); };
 
     connect(&cSettings, &CSettings::notifyQuarnCheckFailed, this,
         &MainWindow::on_notifyQuarnCheckFailed);
@@ -387,9 +390,33 @@ void MainWindow::on_help()
 {
     const QString manual = "QuarnUserManual.pdf";
     const QString path = QCoreApplication::applicationDirPath() + "/resources/" + manual;
-    // The full path, so the user can tell a missing manual from a missing viewer.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        QMessageBox::warning(this, windowTitle(), tr("Help file '%1' cannot be opened").arg(path));
+    if (!urlOpener(QUrl::fromLocalFile(path)))
+        showManualNotOpened(path);
+}
+
+// The opener fails when the desktop has no viewer for PDF files as well as when the manual is
+// gone: either way the user learns where the manual is and can get there in one step.
+void MainWindow::showManualNotOpened(const QString& vPath)
+{
+    const QString shown = QDir::toNativeSeparators(vPath);
+    const QString text = QFileInfo::exists(vPath)
+        ? tr("The user manual could not be shown: no program on this computer opened it.\n\n"
+             "The manual is the PDF file %1. Open it with a PDF viewer, or open its folder.")
+              .arg(shown)
+        : tr("The user manual is missing.\n\nIt should be the file %1. Installing Quarn GUI "
+             "again puts it back.")
+              .arg(shown);
+    QMessageBox box(
+        QMessageBox::Warning, windowTitle(), text, QMessageBox::Open | QMessageBox::Close, this);
+    box.button(QMessageBox::Open)->setText(tr("Open Folder"));
+    box.setDefaultButton(QMessageBox::Close);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (box.exec() != QMessageBox::Open)
+        return;
+    const QString folder = QFileInfo(vPath).absolutePath();
+    if (!urlOpener(QUrl::fromLocalFile(folder)))
+        QMessageBox::warning(this, windowTitle(),
+            tr("The folder %1 could not be opened either.").arg(QDir::toNativeSeparators(folder)));
 }
 
 void MainWindow::on_actionHelp_triggered()
@@ -431,12 +458,52 @@ Workspace* MainWindow::hostedWorkspace(const QMdiSubWindow* vSubWindow)
     return qobject_cast<Workspace*>(vSubWindow->widget());
 }
 
+QList<Workspace*> MainWindow::locallyRunning() const
+{
+    QList<Workspace*> running;
+    for (QMdiSubWindow* sub : ui->centralWidget->subWindowList(QMdiArea::CreationOrder))
+        if (Workspace* workspace = hostedWorkspace(sub))
+            if (workspace->isRunningLocally())
+                running << workspace;
+    return running;
+}
+
+// One question for every run that quitting would end, so the user is not asked per window.
+bool MainWindow::agreeToStopRuns(const QList<Workspace*>& vRunning)
+{
+    QStringList files;
+    for (const Workspace* workspace : vRunning)
+        files << QDir::toNativeSeparators(workspace->fileName());
+    const bool one = files.size() == 1;
+    const QString text = one
+        ? tr("The tool is still running on %1.\nQuitting stops the run.").arg(files.first())
+        : tr("The tool is still running on these command files:\n%1\nQuitting stops every run.")
+              .arg(files.join(QLatin1Char('\n')));
+    QMessageBox box(
+        QMessageBox::Question, windowTitle(), text, QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)
+        ->setText(one ? tr("Stop the run and quit") : tr("Stop the runs and quit"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    const QList<Workspace*> running = locallyRunning();
+    if (!running.isEmpty() && !agreeToStopRuns(running)) {
+        event->ignore();
+        return;
+    }
     for (QMdiSubWindow* sub : ui->centralWidget->subWindowList(QMdiArea::CreationOrder)) {
-        const bool workspace = hostedWorkspace(sub) != nullptr;
+        Workspace* workspace = hostedWorkspace(sub);
+        const bool agreed = running.contains(workspace);
+        if (agreed)
+            workspace->setStopRunAgreed(true);
         // Only a project window whose user cancelled its save prompt may stop the quit.
         if (!sub->close() && workspace) {
+            // The answer was for this quit; closing the window later asks again.
+            if (agreed)
+                workspace->setStopRunAgreed(false);
             event->ignore();
             return;
         }

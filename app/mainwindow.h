@@ -3,12 +3,15 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 namespace Ui {
 class MainWindow;
 }
 
 class BackupKeeper;
 class QMdiSubWindow;
+class QUrl;
 class RecentFiles;
 class SingleInstance;
 class VImport;
@@ -33,6 +36,9 @@ public:
     void openDropped(const QStringList& vFiles);
     // Opens a data or statistics file on the Import Data screen.
     void openInImport(const QString& vDataFile);
+    // What hands the manual and its folder to the desktop; true when that worked.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+    void setUrlOpener(UrlOpener vOpener) { urlOpener = std::move(vOpener); }
 
 public slots:
     // A file handed over by a second start of the program.
@@ -86,6 +92,9 @@ private:
     template <class Screen> bool showOnce(QPointer<Screen>& vScreen);
     void setSubWindowStates(Qt::WindowState vState);
     void toggleFullScreen();
+    QList<Workspace*> locallyRunning() const;
+    bool agreeToStopRuns(const QList<Workspace*>& vRunning);
+    void showManualNotOpened(const QString& vPath);
 
     Ui::MainWindow* ui;
     SingleInstance* singleInstance = nullptr;
@@ -94,4 +103,5 @@ private:
     // Null while the screen does not exist.
     QPointer<VImport> importScreen;
     QPointer<VSettings> settingsScreen;
+    UrlOpener urlOpener;
 };

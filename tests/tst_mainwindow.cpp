@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
@@ -18,6 +19,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include "csettings.h"
 #include "fixtures.h"
@@ -48,7 +50,8 @@ private slots:
     void menusAndToolBar();
     void arrangeAll_data();
     void arrangeAll();
-    void helpWarnsWhenManualMissing();
+    void helpWhenTheManualCannotBeShown_data();
+    void helpWhenTheManualCannotBeShown();
     void quitNotStoppedByOtherScreens();
     void closeAllClosesSubWindows();
     void newProjectFromData();
@@ -237,23 +240,72 @@ void TestMainWindow::arrangeAll()
     window.close();
 }
 
-void TestMainWindow::helpWarnsWhenManualMissing()
+void TestMainWindow::helpWhenTheManualCannotBeShown_data()
 {
-    // The test program's folder has no resources/QuarnUserManual.pdf.
+    QTest::addColumn<bool>("manualThere");
+    QTest::addColumn<QString>("opens"); // what the desktop's opener can show: "", "folder"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("text");
+
+    const QString viewer = "The user manual could not be shown: no program on this computer "
+                           "opened it.\n\nThe manual is the PDF file @. Open it with a PDF viewer, "
+                           "or open its folder.";
+    QTest::newRow("no viewer, folder opened")
+        << true << "folder" << int(QMessageBox::Open) << viewer;
+    QTest::newRow("no viewer, closed") << true << "" << int(QMessageBox::Close) << viewer;
+    QTest::newRow("nothing opens") << true << "" << int(QMessageBox::Open) << viewer;
+    QTest::newRow("manual missing")
+        << false << "folder" << int(QMessageBox::Close)
+        << "The user manual is missing.\n\nIt should be the file @. Installing Quarn GUI again "
+           "puts it back.";
+}
+
+void TestMainWindow::helpWhenTheManualCannotBeShown()
+{
+    QFETCH(bool, manualThere);
+    QFETCH(QString, opens);
+    QFETCH(int, answer);
+    QFETCH(QString, text);
+
+    // Beside this test program, in a folder of its own.
+    const QString folder = QCoreApplication::applicationDirPath() + "/resources";
+    const QString manual = folder + "/QuarnUserManual.pdf";
+    QDir(folder).removeRecursively();
+    if (manualThere) {
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(manual);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     MainWindow window;
     window.setWindowTitle("Quarn - test");
+    QList<QUrl> asked;
+    window.setUrlOpener([&](const QUrl& vUrl) {
+        asked << vUrl;
+        return opens == "folder" && vUrl == QUrl::fromLocalFile(folder);
+    });
     ModalWatcher watcher;
-    watcher.answerMessageBox(QMessageBox::Ok);
+    watcher.answerMessageBox(QMessageBox::StandardButton(answer));
+    const bool folderFails = answer == QMessageBox::Open && opens != "folder";
+    if (folderFails)
+        watcher.answerMessageBox(QMessageBox::Ok);
     window.findChild<QAction*>("actionHelp")->trigger();
-    QCOMPARE(watcher.seen().size(), 1);
+    QDir(folder).removeRecursively();
+
+    QCOMPARE(watcher.seen().size(), folderFails ? 2 : 1);
     const ModalWatcher::Seen box = watcher.seen().first();
     QCOMPARE(box.caption, QString("Quarn - test"));
-    // The full path, so the user knows where the manual was looked for.
-    QCOMPARE(box.text,
-        QString("Help file '%1/resources/QuarnUserManual.pdf' cannot be opened")
-            .arg(QCoreApplication::applicationDirPath()));
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.text, text.replace("@", manual));
     QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons, QMessageBox::Open | QMessageBox::Close);
+    QVERIFY(box.buttonTexts.contains("Open Folder"));
+    QCOMPARE(box.defaultButton, QMessageBox::Close);
+    QList<QUrl> expected {QUrl::fromLocalFile(manual)};
+    if (answer == QMessageBox::Open)
+        expected << QUrl::fromLocalFile(folder);
+    QCOMPARE(asked, expected);
+    if (folderFails)
+        QCOMPARE(watcher.seen().at(1).text,
+            QString("The folder %1 could not be opened either.").arg(folder));
 }
 
 void TestMainWindow::quitNotStoppedByOtherScreens()

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -32,7 +33,9 @@ private:
 
 void TestOutputFeed::paneHoldsTheStream_data()
 {
-    QTest::addColumn<QStringList>("pieces"); // "line:" marks a message of the program's own
+    // "line:" marks a message of the program's own, "start" a new run, "typed:" text the user
+    // typed at the end of the pane
+    QTest::addColumn<QStringList>("pieces");
     QTest::addColumn<QString>("shown");
 
     const QString nul(QChar(0));
@@ -48,6 +51,15 @@ void TestOutputFeed::paneHoldsTheStream_data()
         << QStringList {"half", "line:Check failed", "rest\n"} << "half\nCheck failed\nrest\n";
     QTest::newRow("messages on their own") << QStringList {"line:A", "line:B"} << "A\nB\n";
     QTest::newRow("message after a CR") << QStringList {"a\r", "line:B"} << "a\nB\n";
+    QTest::newRow("run after half a line")
+        << QStringList {"half", "start", "next\n"} << "half\nnext\n";
+    QTest::newRow("run after a whole line") << QStringList {"a\n", "start", "b"} << "a\nb";
+    QTest::newRow("run after a CR") << QStringList {"a\r", "start", "b"} << "a\nb";
+    QTest::newRow("run that writes nothing") << QStringList {"a", "start"} << "a";
+    QTest::newRow("run after typed text")
+        << QStringList {"out\n", "typed:note", "start", "b\n"} << "out\nnote\nb\n";
+    QTest::newRow("message after typed text")
+        << QStringList {"typed:note", "line:Check failed"} << "note\nCheck failed\n";
     QTest::newRow("chunks larger than a slice")
         << QStringList {bigLines(15000), "next"} << bigLines(15000) + "next";
 }
@@ -60,12 +72,25 @@ void TestOutputFeed::paneHoldsTheStream()
     QTextEdit pane;
     OutputFeed feed(&pane);
     QSignalSpy received(&feed, &OutputFeed::did_receive);
-    for (const QString& piece : pieces)
-        if (piece.startsWith("line:"))
+    int texts = 0;
+    for (const QString& piece : pieces) {
+        if (piece == "start") {
+            feed.startLine();
+            continue;
+        }
+        ++texts;
+        if (piece.startsWith("line:")) {
             feed.appendLine(piece.mid(5));
-        else
+        } else if (piece.startsWith("typed:")) {
+            --texts;
+            QTRY_VERIFY(!feed.hasPending());
+            pane.moveCursor(QTextCursor::End);
+            pane.insertPlainText(piece.mid(6));
+        } else {
             feed.append(piece);
-    QCOMPARE(received.count(), pieces.size());
+        }
+    }
+    QCOMPARE(received.count(), texts);
     QTRY_VERIFY(!feed.hasPending());
     QCOMPARE(pane.toPlainText(), shown);
     QVERIFY(!feed.isTrimmed());
@@ -121,20 +146,31 @@ void TestOutputFeed::boundedTail()
 
 void TestOutputFeed::floodLargerThanThePane()
 {
-    // More than the pane may hold arrives at once: only its tail is ever laid out.
+    // More than the pane may hold arrives at once: only its tail is ever laid out, from the
+    // start of a line on. The lines are long enough that the pane needs no trimming of its own,
+    // which would hide a broken first line.
     QTextEdit pane;
     OutputFeed feed(&pane);
     feed.append("first line\n");
-    const QString flood = QString("x").repeated(99) + "\n";
-    feed.append(flood.repeated(OutputFeed::maxCharacters / 100 + 5000));
+    QString flood;
+    for (int n = 1; flood.size() < OutputFeed::maxCharacters + 500000; ++n)
+        flood += QStringLiteral("row %1 1.234567 2.345678 3.456789 4.567890 5.678901\n").arg(n);
+    feed.append(flood);
     feed.append("last line\n");
     QTRY_VERIFY(!feed.hasPending());
     QVERIFY(feed.isTrimmed());
     QVERIFY(pane.document()->characterCount() <= OutputFeed::maxCharacters);
     const QString text = pane.toPlainText();
-    QVERIFY(text.startsWith("earlier output is no longer shown\n"));
+    const QString notice = "earlier output is no longer shown\n";
+    QVERIFY(text.startsWith(notice));
     QVERIFY(!text.contains("first line"));
-    QVERIFY(text.endsWith(flood + "last line\n"));
+    const QString tail = text.mid(notice.size());
+    const QString firstLine = tail.section('\n', 0, 0);
+    QVERIFY2(QRegularExpression("^row \\d+ 1\\.234567 2\\.345678 3\\.456789 4\\.567890 5\\.678901$")
+                 .match(firstLine)
+                 .hasMatch(),
+        qPrintable(firstLine));
+    QCOMPARE(tail, flood.mid(flood.indexOf("\n" + firstLine + "\n") + 1) + "last line\n");
 }
 
 void TestOutputFeed::spoolFile()

@@ -88,23 +88,25 @@ void TestProcessHandling::failedChecks_data()
 {
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("file"); // "saved", "blank" or "gone"
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("message"); // "@" stands for the gone file's path
 
+    const QString noTool = "No command-line tool is set. Choose it under Quarn Location in "
+                           "Settings › Quarn, then start the run again.";
     QTest::newRow("empty tool") << ""
-                                << "saved"
-                                << "ToolCommand Name is Empty";
+                                << "saved" << noTool;
     QTest::newRow("blank tool") << "   "
-                                << "saved"
-                                << "ToolCommand Name is Empty";
+                                << "saved" << noTool;
     QTest::newRow("blank tool before no file") << " "
-                                               << "blank"
-                                               << "ToolCommand Name is Empty";
-    QTest::newRow("no file name") << "tool"
-                                  << "blank"
-                                  << "Syntax File Name is Empty";
+                                               << "blank" << noTool;
+    QTest::newRow("no file name")
+        << "tool"
+        << "blank"
+        << "This project is not saved as a command file yet. Save it (File › Save), then start "
+           "the run again.";
     QTest::newRow("file gone") << "tool"
                                << "gone"
-                               << "Syntax File Name doesn't exist";
+                               << "The command file @ is not there any more. Save the project "
+                                  "again (File › Save As ...), then start the run again.";
 }
 
 void TestProcessHandling::failedChecks()
@@ -117,6 +119,7 @@ void TestProcessHandling::failedChecks()
     const QString path = file == "saved" ? commandFile
         : file == "gone"                 ? dir.filePath("removed.imp")
                                          : QString("  ");
+    message.replace("@", path);
     ProcessHandling process;
     RunRecord record(process);
     QVERIFY(!process.run(path));

@@ -76,6 +76,10 @@ private slots:
     void saveOutput();
     void panesSurviveMinimize();
     void closingEndsTheTool();
+    void closeDuringRunAsks_data();
+    void closeDuringRunAsks();
+    void quitDuringRunsAsksOnce();
+    void eachRunStartsALine();
 
     void editActionsOnlyWhenTheyCanAct();
 
@@ -101,6 +105,14 @@ private:
         return vWindow->findChild<QTextEdit*>(vName)->toPlainText();
     }
     void applySettings() { emit cSettings.do_apply(); }
+    // Starts a run of the stand-in and returns the process id it reports, 0 when none came.
+    static qint64 startRun(Workspace* vWindow)
+    {
+        action(vWindow, "actionRun")->trigger();
+        if (!QTest::qWaitFor([vWindow] { return pane(vWindow, "te_Out").contains('\n'); }))
+            return 0;
+        return pane(vWindow, "te_Out").section('\n', 0, 0).section("process: ", 1).toLongLong();
+    }
 
     QTemporaryDir dir;
     QString commandFile;
@@ -121,6 +133,7 @@ void TestWorkspace::cleanup()
         if (auto* workspace = qobject_cast<Workspace*>(widget)) {
             ModalWatcher watcher;
             watcher.answerMessageBox(QMessageBox::Discard);
+            workspace->setStopRunAgreed(true);
             workspace->close();
         }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -607,14 +620,18 @@ void TestWorkspace::runChecksGoToLog()
     auto* window = new Workspace;
     window->on_new();
     action(window, "actionRun")->trigger(); // untitled and unmodified: nothing to prompt
-    QTRY_COMPARE(pane(window, "te_Log"), QString("Syntax File Name is Empty\n"));
+    const QString unsaved = "This project is not saved as a command file yet. Save it (File › "
+                            "Save), then start the run again.\n";
+    QTRY_COMPARE(pane(window, "te_Log"), unsaved);
     QVERIFY(window->findChild<QDockWidget*>("dockLog")->isVisible());
     QVERIFY(!window->findChild<QDockWidget*>("dockOut")->isVisible());
 
     MSettings().setCommandLineToolName("  ");
     action(window, "actionRun")->trigger();
-    QTRY_COMPARE(
-        pane(window, "te_Log"), QString("Syntax File Name is Empty\nToolCommand Name is Empty\n"));
+    QTRY_COMPARE(pane(window, "te_Log"),
+        unsaved
+            + "No command-line tool is set. Choose it under Quarn Location in Settings › Quarn, "
+              "then start the run again.\n");
 
     // A modified project offers only Save and Cancel before a run.
     QTest::keyClicks(editor(window), "x");
@@ -844,11 +861,155 @@ void TestWorkspace::closingEndsTheTool()
     QVERIFY(!processGone(pid) && !processGone(child));
     const QString spool = window->findChild<OutputFeed*>("outputFeed")->spoolPath();
     QVERIFY(QFile::exists(spool));
+    ModalWatcher watcher;
+    watcher.answerMessageBox(QMessageBox::Yes);
     QVERIFY(window->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(::kill(pid, 0), -1); // reaped by the window's process object
     QTRY_VERIFY(processGone(child));
     QVERIFY(!QFile::exists(spool));
+}
+
+void TestWorkspace::closeDuringRunAsks_data()
+{
+    QTest::addColumn<QString>("route"); // "Close", "close box" or "Close All"
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<bool>("edited");
+
+    QTest::newRow("Close, cancelled") << "Close" << false << false;
+    QTest::newRow("Close, stopped") << "Close" << true << false;
+    QTest::newRow("close box, stopped, edited") << "close box" << true << true;
+    QTest::newRow("Close All, cancelled, edited") << "Close All" << false << true;
+    QTest::newRow("Close All, stopped") << "Close All" << true << false;
+}
+
+void TestWorkspace::closeDuringRunAsks()
+{
+    QFETCH(QString, route);
+    QFETCH(bool, stop);
+    QFETCH(bool, edited);
+
+    MSettings().setCommandLineToolParams({"--sleep", "30000", "$COMMANDS"});
+    MainWindow main;
+    main.show();
+    QMetaObject::invokeMethod(&main, "on_open", Q_ARG(QString, commandFile));
+    QPointer<Workspace> window = main.findChild<Workspace*>();
+    QVERIFY(window);
+    const qint64 pid = startRun(window);
+    QVERIFY(pid > 0);
+    if (edited)
+        QTest::keyClicks(editor(window), "x");
+    ModalWatcher watcher;
+    watcher.answerMessageBox(stop ? QMessageBox::Yes : QMessageBox::Cancel);
+    if (stop && edited)
+        watcher.answerMessageBox(QMessageBox::Discard);
+    if (route == "Close")
+        action(window, "actionClose")->trigger();
+    else if (route == "close box")
+        window->parentWidget()->close();
+    else
+        main.findChild<QAction*>("actionClose_All")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The question comes first; the save prompt only once the run may go.
+    QCOMPARE(watcher.seen().size(), stop && edited ? 2 : 1);
+    const ModalWatcher::Seen question = watcher.seen().first();
+    QCOMPARE(question.caption, QString("Workspace"));
+    QVERIFY2(question.text.contains(commandFile), qPrintable(question.text));
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::Cancel);
+    QVERIFY(question.buttonTexts.contains("Stop the run and close"));
+    QCOMPARE(question.defaultButton, QMessageBox::Cancel);
+    if (stop && edited)
+        QCOMPARE(watcher.seen().at(1).buttons,
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(window.isNull(), stop);
+    QCOMPARE(processGone(pid), stop);
+    if (!stop) {
+        QVERIFY(action(window, "actionStop")->isEnabled());
+        QCOMPARE(window->isModified(), edited);
+    }
+}
+
+void TestWorkspace::quitDuringRunsAsksOnce()
+{
+    MSettings().setCommandLineToolParams({"--sleep", "30000", "$COMMANDS"});
+    MainWindow main;
+    main.show();
+    QStringList files;
+    QList<QPointer<Workspace>> windows;
+    for (const char* name : {"a.imp", "b.imp", "c.imp"}) {
+        files << writeFixture(dir, name, "NIMPS: 5;\n");
+        QMetaObject::invokeMethod(&main, "on_open", Q_ARG(QString, files.last()));
+        windows << main.findChildren<Workspace*>().last();
+    }
+    // a and c run; b is idle with unsaved changes.
+    const qint64 runA = startRun(windows.at(0));
+    const qint64 runC = startRun(windows.at(2));
+    QVERIFY(runA > 0 && runC > 0);
+    QTest::keyClicks(editor(windows.at(1)), "x");
+
+    ModalWatcher watcher;
+    watcher.answerMessageBox(QMessageBox::Cancel);
+    QVERIFY(!main.close());
+    QCOMPARE(watcher.seen().size(), 1);
+    const ModalWatcher::Seen question = watcher.seen().first();
+    QCOMPARE(question.caption, main.windowTitle());
+    QVERIFY(question.text.contains(files.at(0)) && question.text.contains(files.at(2)));
+    QVERIFY(!question.text.contains(files.at(1)));
+    QVERIFY(question.buttonTexts.contains("Stop the runs and quit"));
+    QCOMPARE(question.defaultButton, QMessageBox::Cancel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<Workspace>& window : windows)
+        QVERIFY(window);
+    QVERIFY(!processGone(runA) && !processGone(runC));
+
+    // Once agreed, no window asks about its run again; b's save prompt still comes and, cancelled,
+    // stops the quit there.
+    watcher.answerMessageBox(QMessageBox::Yes);
+    watcher.answerMessageBox(QMessageBox::Cancel);
+    QVERIFY(!main.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(watcher.seen().size(), 3);
+    QCOMPARE(watcher.seen().at(2).buttons,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QVERIFY(windows.at(0).isNull() && processGone(runA));
+    QVERIFY(windows.at(1) && windows.at(2) && !processGone(runC));
+
+    // The answer was for that quit: closing the window that still runs asks again.
+    watcher.answerMessageBox(QMessageBox::Cancel);
+    action(windows.at(2), "actionClose")->trigger();
+    QCOMPARE(watcher.seen().size(), 4);
+    QVERIFY(watcher.seen().at(3).buttonTexts.contains("Stop the run and close"));
+    QVERIFY(windows.at(2));
+
+    watcher.answerMessageBox(QMessageBox::Yes);
+    watcher.answerMessageBox(QMessageBox::Discard);
+    QVERIFY(main.close());
+    QCOMPARE(watcher.seen().size(), 6);
+    QVERIFY(watcher.seen().at(4).text.contains(files.at(2)));
+    QVERIFY(watcher.seen().at(4).buttonTexts.contains("Stop the run and quit"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(processGone(runC));
+}
+
+void TestWorkspace::eachRunStartsALine()
+{
+    // Each run writes "half" with no line end; the next run's output still starts a line.
+    MSettings().setCommandLineToolParams({"--quiet", "--out-hex", "68616c66", "$COMMANDS"});
+    Workspace* window = openWorkspace(commandFile);
+    QVERIFY(window);
+    window->findChild<QToolButton*>("tb_CleanBeforeRun")->setChecked(false);
+    for (int run = 0; run < 2; ++run) {
+        status(window)->clear();
+        action(window, "actionRun")->trigger();
+        QTRY_VERIFY(status(window)->text().startsWith("Finished"));
+    }
+    QTRY_COMPARE(pane(window, "te_Out"), QString("half\nhalf"));
+    const QString target = dir.filePath("runs.txt");
+    ModalWatcher watcher;
+    watcher.answerFileDialog(target);
+    window->findChild<QToolButton*>("tb_Save_Out")->click();
+    QCOMPARE(readBytes(target), QByteArray("half\nhalf"));
 }
 
 void TestWorkspace::editActionsOnlyWhenTheyCanAct()

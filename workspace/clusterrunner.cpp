@@ -169,26 +169,28 @@ bool ClusterRunner::run(QString vSyntaxFile)
     if (tool.isEmpty())
         tool = cSettings.commandLineToolName();
     if (tool.trimmed().isEmpty()) {
-        emit did_sendErr(tr("ToolCommand Name is Empty"));
+        emit did_sendErr(noToolMessage());
         return false;
     }
     if (vSyntaxFile.trimmed().isEmpty()) {
-        emit did_sendErr(tr("Syntax File Name is Empty"));
+        emit did_sendErr(unsavedMessage());
         return false;
     }
     QFile commandFile(vSyntaxFile);
     if (!commandFile.exists()) {
-        emit did_sendErr(tr("Syntax File Name doesn't exist"));
+        emit did_sendErr(fileGoneMessage(vSyntaxFile));
         return false;
     }
     if (host.startsWith(QLatin1Char('-'))
         || host.contains(QRegularExpression(QStringLiteral("\\s")))) {
-        emit did_sendErr(tr("The login host \"%1\" is not of the form user@host.").arg(host));
+        emit did_sendErr(tr("The login host \"%1\" is not of the form user@host. Correct it in "
+                            "Settings › Cluster.")
+                             .arg(host));
         return false;
     }
     QString workFolder = settings.workFolder.trimmed();
     if (workFolder.isEmpty()) {
-        emit did_sendErr(tr("The remote working folder is not set (Settings, Cluster)."));
+        emit did_sendErr(tr("The remote working folder is not set. Set it in Settings › Cluster."));
         return false;
     }
     if (host.isEmpty())
@@ -227,8 +229,7 @@ bool ClusterRunner::run(QString vSyntaxFile)
     jobArguments = cSettings.commandLineToolParams();
     jobKeyword = jobArguments.indexOf(cSettings.commandsFileKeyword());
     if (jobKeyword < 0) {
-        emit did_sendErr(
-            tr("Command File Name Keyword has not been defined in the parameters list"));
+        emit did_sendErr(noKeywordMessage(cSettings.commandsFileKeyword()));
         return false;
     }
     commandName = commandInfo.fileName();

@@ -49,12 +49,15 @@ void OutputFeed::append(const QString& vText)
 {
     if (vText.isEmpty())
         return;
+    // The saved output, too, has each run begin on a line of its own.
+    const bool streamGlued = lineWanted && !atLineStart && !pendingCarriageReturn;
+    const QString lineBreak = lineWanted ? lineBreakBefore() : QString();
     if (spooling && spool)
-        spool->write(vText.toUtf8());
+        spool->write((streamGlued ? QByteArray("\n") : QByteArray()) + vText.toUtf8());
     // The pane has no room for a carriage return or a NUL: the first ends a line, whether or not
     // a line feed follows (maybe in the next read), the second shows as a replacement character.
-    QString shown;
-    shown.reserve(vText.size() + 1);
+    QString shown = lineBreak;
+    shown.reserve(lineBreak.size() + vText.size() + 1);
     for (const QChar c : vText) {
         if (pendingCarriageReturn) {
             pendingCarriageReturn = false;
@@ -78,14 +81,37 @@ void OutputFeed::append(const QString& vText)
 
 void OutputFeed::appendLine(const QString& vLine)
 {
-    const bool glued = pendingCarriageReturn || !atLineStart;
-    pendingCarriageReturn = false;
+    const QString text = lineBreakBefore() + vLine + QLatin1Char('\n');
     atLineStart = true;
-    const QString text = (glued ? QStringLiteral("\n") : QString()) + vLine + QLatin1Char('\n');
     if (spooling && spool)
         spool->write(text.toUtf8());
     queue(text);
     emit did_receive();
+}
+
+void OutputFeed::startLine()
+{
+    // Nothing is added until text comes: a run that writes nothing leaves the pane as it was.
+    lineWanted = true;
+}
+
+// The break that puts what comes next on a line of its own; a pending carriage return is one.
+QString OutputFeed::lineBreakBefore()
+{
+    lineWanted = false;
+    const bool glued = pendingCarriageReturn || !paneEndsLine();
+    pendingCarriageReturn = false;
+    return glued ? QStringLiteral("\n") : QString();
+}
+
+bool OutputFeed::paneEndsLine() const
+{
+    // Still to be shown, the stream's own end counts; once shown, the pane's, which the user
+    // may have typed into.
+    if (hasPending())
+        return pending.endsWith(QLatin1Char('\n'));
+    const QTextBlock last = pane->document()->lastBlock();
+    return last.length() <= 1;
 }
 
 void OutputFeed::clear()
@@ -95,6 +121,7 @@ void OutputFeed::clear()
     pendingAt = 0;
     pendingCarriageReturn = false;
     atLineStart = true;
+    lineWanted = false;
     column = 0;
     trimmed = false;
     dropPane = false;
@@ -113,7 +140,12 @@ void OutputFeed::queue(const QString& vText)
     }
     pending += vText;
     if (pending.size() - pendingAt > maxBacklog) {
-        pending.remove(0, pending.size() - maxBacklog);
+        // What is kept starts with a whole line, unless one line is longer than all of it.
+        int cut = pending.size() - maxBacklog;
+        const int lineEnd = pending.indexOf(QLatin1Char('\n'), cut - 1);
+        if (lineEnd >= 0 && lineEnd + 1 < pending.size())
+            cut = lineEnd + 1;
+        pending.remove(0, cut);
         pendingAt = 0;
         trimmed = true;
         dropPane = true;

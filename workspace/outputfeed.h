@@ -21,6 +21,9 @@ public:
     void append(const QString& vText);
     // A message of this program's own: a whole line, never glued to the stream.
     void appendLine(const QString& vLine);
+    // What comes next (a new run's output) starts a line of its own in the pane, whatever the
+    // pane ended with: half a line of the last run, or text the user typed.
+    void startLine();
     void clear();
 
     // Keep everything that arrives in a temporary file, so the whole stream can be saved.
@@ -49,13 +52,16 @@ private:
     QString nextSlice();
     void trim();
     QString notice() const;
+    bool paneEndsLine() const;
+    QString lineBreakBefore();
 
     QTextEdit* pane;
     QTimer flushTimer;
     QString pending;
     int pendingAt = 0;
     bool pendingCarriageReturn = false;
-    bool atLineStart = true;
+    bool atLineStart = true; // of the stream, as the spool file holds it
+    bool lineWanted = false; // startLine() was asked for and nothing came since
     int column = 0; // characters shown on the pane's last line
     bool trimmed = false;
     bool dropPane = false; // what the pane shows is older than the tail still to come

@@ -44,21 +44,21 @@ bool ProcessHandling::run(QString vSyntaxFile)
 {
     const QString tool = cSettings.commandLineToolName();
     if (tool.trimmed().isEmpty()) {
-        sendErr(tr("ToolCommand Name is Empty"));
+        sendErr(noToolMessage());
         return false;
     }
     if (vSyntaxFile.trimmed().isEmpty()) {
-        sendErr(tr("Syntax File Name is Empty"));
+        sendErr(unsavedMessage());
         return false;
     }
     if (!QFile::exists(vSyntaxFile)) {
-        sendErr(tr("Syntax File Name doesn't exist"));
+        sendErr(fileGoneMessage(vSyntaxFile));
         return false;
     }
     QStringList arguments = cSettings.commandLineToolParams();
     const int keyword = arguments.indexOf(cSettings.commandsFileKeyword());
     if (keyword < 0) {
-        sendErr(tr("Command File Name Keyword has not been defined in the parameters list"));
+        sendErr(noKeywordMessage(cSettings.commandsFileKeyword()));
         return false;
     }
     arguments[keyword] = vSyntaxFile;

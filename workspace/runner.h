@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QObject>
 #include <QString>
 
@@ -35,6 +36,30 @@ public:
     virtual bool run(QString vSyntaxFile) = 0;
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
+
+    // What the checks before a run say, whichever runner makes them: what is wrong and what to do.
+    static QString noToolMessage()
+    {
+        return tr("No command-line tool is set. Choose it under Quarn Location in Settings › "
+                  "Quarn, then start the run again.");
+    }
+    static QString unsavedMessage()
+    {
+        return tr("This project is not saved as a command file yet. Save it (File › Save), then "
+                  "start the run again.");
+    }
+    static QString fileGoneMessage(const QString& vPath)
+    {
+        return tr("The command file %1 is not there any more. Save the project again (File › "
+                  "Save As ...), then start the run again.")
+            .arg(QDir::toNativeSeparators(vPath));
+    }
+    static QString noKeywordMessage(const QString& vKeyword)
+    {
+        return tr("The tool's arguments do not contain \"%1\", the word that stands for the "
+                  "command file. Add it under Quarn Parameters in Settings › Quarn.")
+            .arg(vKeyword);
+    }
 
 signals:
     void did_start();

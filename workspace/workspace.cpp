@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -376,15 +377,23 @@ bool Workspace::on_close()
 void Workspace::closeWithoutPrompt()
 {
     modified = false;
+    stopRunAgreed = true;
     close();
 }
 
 void Workspace::closeEvent(QCloseEvent* event)
 {
-    if (saveCancelled(true) || !settleRunningJob()) {
+    // Closed already, as when the main window closes what is left after a quit signal.
+    if (closed) {
+        event->accept();
+        return;
+    }
+    // Asked before the save prompt, so a Cancel here leaves the file as it was.
+    if (!agreeToStopRun() || saveCancelled(true) || !settleRunningJob()) {
         event->ignore();
         return;
     }
+    closed = true;
     event->accept();
     if (parentWidget())
         parentWidget()->deleteLater();
@@ -585,6 +594,9 @@ void Workspace::cleanOutputBeforeRun()
 {
     if (ui->tb_CleanBeforeRun->isChecked())
         outFeed->clear();
+    // Asked for before the run starts: its first output may come before word of its start.
+    outFeed->startLine();
+    logFeed->startLine();
 }
 
 void Workspace::on_tb_CleanBeforeRun_toggled(bool vChecked)
@@ -663,6 +675,20 @@ void Workspace::on_actionFetchResults_triggered()
         });
 }
 
+// A run on this machine ends with its window, and its output with it: the user decides.
+bool Workspace::agreeToStopRun()
+{
+    if (stopRunAgreed || !processHandling.isRunning())
+        return true;
+    QMessageBox box(QMessageBox::Question, tr("Workspace"),
+        tr("The tool is still running on %1.\nClosing this window stops the run.")
+            .arg(QDir::toNativeSeparators(fileHandling.fileName)),
+        QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)->setText(tr("Stop the run and close"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Yes;
+}
+
 // A job on the cluster does not need this window: the user may leave it running.
 bool Workspace::settleRunningJob()
 {
@@ -704,5 +730,7 @@ void Workspace::offerLeftJob()
         != QMessageBox::Yes)
         return;
     setRunTarget(true, true);
+    outFeed->startLine();
+    logFeed->startLine();
     clusterRunner.follow({left[0], left[1], left[2], left.mid(3)});
 }

@@ -30,6 +30,10 @@ public:
     QString fileName() const { return fileHandling.fileName; }
     QString editorText() const;
     bool isModified() const { return modified; }
+    // A run of the tool on this machine, which closing the window would end.
+    bool isRunningLocally() const { return !closed && processHandling.isRunning(); }
+    // The user has already agreed to end this window's run (when quitting): closing asks no more.
+    void setStopRunAgreed(bool vAgreed) { stopRunAgreed = vAgreed; }
     // Shows work restored from a crash backup: unsaved until saved, whatever the undo stack says.
     void restore(QString vFileName, QString vText);
 
@@ -110,6 +114,7 @@ private:
     void setRunTarget(bool vCluster, bool vRemember);
     void enableRunTargets(bool vEnabled);
     bool settleRunningJob();
+    bool agreeToStopRun();
     void offerLeftJob();
 
     Ui::Workspace* ui;
@@ -130,6 +135,8 @@ private:
     // user's edits (a byte order mark, CR LF line ends), and that file.
     QStringList readChanges;
     QString readFrom;
+    bool stopRunAgreed = false;
+    bool closed = false; // the close was accepted; the window only waits to be deleted
     OutputFeed* outFeed = nullptr;
     OutputFeed* logFeed = nullptr;
     QTimer runningTime;

@@ -27,6 +27,14 @@ void ModalWatcher::answerFileDialog(const QString& vPath)
     answers.enqueue({true, QMessageBox::NoButton, vPath});
 }
 
+static QStringList buttonTexts(const QMessageBox* vBox)
+{
+    QStringList texts;
+    for (const QAbstractButton* button : vBox->buttons())
+        texts << button->text();
+    return texts;
+}
+
 void ModalWatcher::poll()
 {
     QWidget* modal = QApplication::activeModalWidget();
@@ -52,7 +60,7 @@ void ModalWatcher::poll()
         seenModals.append({"QMessageBox", box->windowTitle(), box->text(), box->standardButtons(),
             box->icon(), QString(),
             defaultButton ? box->standardButton(defaultButton) : QMessageBox::NoButton, QString(),
-            QStringList()});
+            QStringList(), buttonTexts(box)});
         QAbstractButton* button = box->button(answer.button);
         if (button)
             button->click();
@@ -64,7 +72,7 @@ void ModalWatcher::poll()
         auto* nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
         seenModals.append({"QFileDialog", dialog->windowTitle(), QString(), QMessageBox::NoButton,
             QMessageBox::NoIcon, dialog->directory().absolutePath(), QMessageBox::NoButton,
-            nameEdit ? nameEdit->text() : QString(), dialog->nameFilters()});
+            nameEdit ? nameEdit->text() : QString(), dialog->nameFilters(), QStringList()});
         if (answer.path.isEmpty()) {
             dialog->reject();
         } else {
@@ -76,9 +84,9 @@ void ModalWatcher::poll()
         }
         return;
     }
-    seenModals.append(
-        {modal->metaObject()->className(), modal->windowTitle(), QString(), QMessageBox::NoButton,
-            QMessageBox::NoIcon, QString(), QMessageBox::NoButton, QString(), QStringList()});
+    seenModals.append({modal->metaObject()->className(), modal->windowTitle(), QString(),
+        QMessageBox::NoButton, QMessageBox::NoIcon, QString(), QMessageBox::NoButton, QString(),
+        QStringList(), QStringList()});
     modal->close();
 }
 
@@ -89,7 +97,7 @@ void ModalWatcher::rejectUnexpected(QWidget* vModal)
     seenModals.append({"unexpected", vModal->windowTitle(), box ? box->text() : QString(),
         box ? box->standardButtons() : QMessageBox::NoButton,
         box ? box->icon() : QMessageBox::NoIcon, QString(), QMessageBox::NoButton, QString(),
-        QStringList()});
+        QStringList(), box ? buttonTexts(box) : QStringList()});
     if (auto* dialog = qobject_cast<QDialog*>(vModal))
         dialog->reject();
     else

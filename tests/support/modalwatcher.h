@@ -27,6 +27,7 @@ public:
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         QString fileName; // the name a file dialog offered at its start
         QStringList filters; // what a file dialog offered to show
+        QStringList buttonTexts; // a message box's buttons as the user reads them, in its order
     };
 
     ModalWatcher();
