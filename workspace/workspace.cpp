@@ -279,7 +279,8 @@ void Workspace::fillCommand(QString& vText, QString vCommand, QString vValue)
     if (vCommand.trimmed().isEmpty() || vValue.trimmed().isEmpty())
         return;
     const QString replacement = vCommand + QStringLiteral(": %1;").arg(vValue);
-    QRegularExpression pattern("(" + vCommand + ")\\s*:\\s*;");
+    // The command is a name from the settings, matched as written.
+    QRegularExpression pattern(QRegularExpression::escape(vCommand) + "\\s*:\\s*;");
     if (!cSettings.syntaxCaseSensitive())
         pattern.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
     if (!pattern.isValid())
