@@ -120,7 +120,8 @@ void Workspace::connectRunner()
     connect(&clusterRunner, &Runner::did_start, this, [this] { lastJob = clusterRunner.job(); });
     connect(&clusterRunner, &ClusterRunner::did_fetch, this, [this](const QStringList& vFiles) {
         ui->actionFetchResults->setEnabled(!runner->isRunning());
-        ui->statusbar->showMessage(tr("Fetched %n file(s)", nullptr, vFiles.size()));
+        ui->statusbar->showMessage(
+            vFiles.size() == 1 ? tr("Fetched 1 file") : tr("Fetched %1 files").arg(vFiles.size()));
     });
     connect(&runningTime, &QTimer::timeout, this, &Workspace::showRunningTime);
 }
