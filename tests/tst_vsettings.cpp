@@ -179,6 +179,9 @@ void TestVSettings::form()
     QVERIFY(child<QLineEdit>(&screen, "le_ToolName")->isReadOnly());
     QCOMPARE(child<QLineEdit>(&screen, "leSyntaxComment")->maxLength(), 2);
     QVERIFY(!child<QComboBox>(&screen, "cbImportDataCommand")->isEditable());
+    QCOMPARE(child<QLabel>(&screen, "lblHeadersSeparator")->text(), "Data Header Separator");
+    QCOMPARE(child<QCheckBox>(&screen, "chkDataHeaderCasesensetive")->text(),
+        "Case-Sensitive Data Header Names");
 
     // The link names the download page the controller's warning names.
     const QString link = child<QLabel>(&screen, "lblQuarnURL")->text();
