@@ -229,8 +229,8 @@ bool VSettings::numbersReadable()
     } fields[] = {
         {ui->leImportMissingValue, missingOk && ui->leImportMissingValue->hasAcceptableInput(),
             importPage,
-            tr("Please enter the MISSING value as a whole number, such as -99. Codes with a "
-               "decimal point cannot be stored.")},
+            tr("Please enter the MISSING value as a whole number from -2147483648 to "
+               "2147483647, such as -99.")},
         {ui->leClusterTimeLimit, ui->leClusterTimeLimit->hasAcceptableInput(), clusterPage,
             tr("Please enter the time limit as minutes, hours:minutes:seconds or "
                "days-hours:minutes:seconds (such as 90, 2:00:00 or 1-00:00:00), or leave it "
