@@ -53,10 +53,13 @@ void SyntaxHighlighter::setupHighlighter()
     const QRegularExpression::PatternOptions keywordOptions = cSettings.syntaxCaseSensitive()
         ? QRegularExpression::NoPatternOption
         : QRegularExpression::CaseInsensitiveOption;
+    // Keywords and the marker are what the user typed, never patterns: "|" or "+" stand for
+    // themselves.
     for (const QString& keyword : cSettings.syntaxKeywords())
-        addRule(keyword + QLatin1Char(':'), keywordFormat, keywordOptions);
+        addRule(
+            QRegularExpression::escape(keyword) + QLatin1Char(':'), keywordFormat, keywordOptions);
 
-    const QString marker = cSettings.syntaxComment();
+    const QString marker = QRegularExpression::escape(cSettings.syntaxComment());
     commentFormat = colourFormat(Qt::darkGray, false);
     addRule(marker + QStringLiteral("[^\\n]*"), commentFormat);
 

@@ -43,7 +43,7 @@ FileHandling::FileHandling(QObject* parent)
 bool FileHandling::isValid(bool vNotify) const
 {
     if (!valid && vNotify)
-        CError::warning(tr("Error : %1").arg(QStringLiteral("isValid")));
+        CError::warning(tr("No file is open yet. Please choose Open to pick a file first."));
     return valid;
 }
 

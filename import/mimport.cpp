@@ -330,6 +330,6 @@ bool MImport::checkNamesCount() const
     if (columns <= names.size())
         return true;
     QMessageBox::critical(nullptr, tr("Import Data"),
-        tr("Number Of Names Provided Doesn't Matche The Number Of Columns"), QMessageBox::Ok);
+        tr("Number Of Names Provided Doesn't Match The Number Of Columns"), QMessageBox::Ok);
     return false;
 }

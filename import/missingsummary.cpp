@@ -140,16 +140,22 @@ MissingSummary::MissingSummary(const MissingMask& vMask)
         [](const Pattern& vA, const Pattern& vB) { return vA.rows > vB.rows; });
 }
 
+namespace {
+
+QString counted(qint64 vCount, const char* vOne, const char* vMany)
+{
+    return QString::number(vCount) + QLatin1Char(' ') + QLatin1String(vCount == 1 ? vOne : vMany);
+}
+
+} // namespace
+
 QString MissingSummary::text() const
 {
     const double cells = double(rows) * double(columns);
     const double share = cells > 0 ? 100.0 * double(missingValues) / cells : 0.0;
-    return QStringLiteral("%1 rows × %2 columns; %3 values missing (%4 %) in %5 columns; "
-                          "%6 rows incomplete")
-        .arg(rows)
-        .arg(columns)
-        .arg(missingValues)
-        .arg(share, 0, 'f', 1)
-        .arg(columnsWithMissing)
-        .arg(incompleteRows);
+    return QStringLiteral("%1 × %2; %3 missing (%4 %) in %5; %6 incomplete")
+        .arg(counted(rows, "row", "rows"), counted(columns, "column", "columns"),
+            counted(missingValues, "value", "values"), QString::number(share, 'f', 1),
+            counted(columnsWithMissing, "column", "columns"),
+            counted(incompleteRows, "row", "rows"));
 }

@@ -71,6 +71,7 @@ public:
     // By frequency, the most frequent first; equal counts keep the order they first appeared.
     std::vector<Pattern> patterns;
 
-    // "500 rows × 9 columns; 312 values missing (6.9 %) in 4 columns; 61 rows incomplete"
+    // "500 rows × 9 columns; 312 values missing (6.9 %) in 4 columns; 61 rows incomplete", each
+    // count with its noun in the singular when it is 1
     QString text() const;
 };

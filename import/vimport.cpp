@@ -335,7 +335,9 @@ bool VImport::checkCodeUnused(double vCode) const
     QStringList found;
     for (int c = 0; c < counts.size(); ++c)
         if (counts.at(c) > 0)
-            found.append(tr("%1: %2 values").arg(mImport.header(c)).arg(counts.at(c)));
+            found.append(counts.at(c) == 1
+                    ? tr("%1: 1 value").arg(mImport.header(c))
+                    : tr("%1: %2 values").arg(mImport.header(c)).arg(counts.at(c)));
     if (found.isEmpty())
         return true;
     critical(tr("The MISSING value %1 is also a real value in the data, so the tool would take "

@@ -73,7 +73,8 @@ QString WMissingPicture::morePatternsText() const
     qint64 rows = 0;
     for (size_t i = size_t(patternsShown()); i < data.patterns.size(); ++i)
         rows += data.patterns[i].rows;
-    return tr("%1 more patterns (%2 rows)").arg(more).arg(rows);
+    const QString patterns = more == 1 ? tr("1 more pattern") : tr("%1 more patterns").arg(more);
+    return rows == 1 ? tr("%1 (1 row)").arg(patterns) : tr("%1 (%2 rows)").arg(patterns).arg(rows);
 }
 
 void WMissingPicture::layOut()

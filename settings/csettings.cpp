@@ -35,7 +35,8 @@ QFont CSettings::fontFromList(const QStringList& vList, bool* vOk)
         font.setFamily(family);
     bool sizeOk = false;
     const int size = vList.at(1).trimmed().toInt(&sizeOk, 10);
-    if (sizeOk)
+    // No size of 0 or below exists; the font keeps its own rather than a warning.
+    if (sizeOk && size > 0)
         font.setPointSize(size);
     *vOk = true;
     return font;

@@ -8,10 +8,21 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QRegularExpressionValidator>
 
 namespace {
 
 const int toolPage = 0;
+const int importPage = 5;
+const int clusterPage = 6;
+
+void acceptOnly(QLineEdit* vField, const QString& vPattern)
+{
+    vField->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(vPattern, QRegularExpression::CaseInsensitiveOption), vField));
+}
 
 } // namespace
 
@@ -26,6 +37,7 @@ VSettings::VSettings(QWidget* parent)
     // A wider screen widens the pages, not the list of categories.
     ui->splitter->setStretchFactor(1, 1);
     ui->lblQuarnURL->setText(tr("Download Quarn : %1").arg(CSettings::downloadLink()));
+    setUpNumberFields();
 
     connect(ui->cmbSyntaxEditorFontName, &QComboBox::currentTextChanged, this,
         &VSettings::setSyntaxEditorExampleFont);
@@ -43,6 +55,18 @@ VSettings::VSettings(QWidget* parent)
 VSettings::~VSettings()
 {
     delete ui;
+}
+
+// Each field takes only what can be stored as it stands, so what is stored is what was shown.
+void VSettings::setUpNumberFields()
+{
+    // The code is stored as a whole number; Apply refuses one beyond the stored type's range.
+    // ASCII digits only: a backslash-d would take other scripts' digits too.
+    acceptOnly(ui->leImportMissingValue, QStringLiteral("-?[0-9]{1,10}"));
+    // The forms sbatch takes for a time limit and for memory; empty leaves them to the cluster.
+    acceptOnly(ui->leClusterTimeLimit,
+        QStringLiteral("([0-9]+(:[0-9]+){0,2}|[0-9]+-[0-9]+(:[0-9]+){0,2}|unlimited|infinite)?"));
+    acceptOnly(ui->leClusterMemory, QStringLiteral("([0-9]+[kmgt]?)?"));
 }
 
 void VSettings::fillPages()
@@ -93,8 +117,9 @@ void VSettings::fillPages()
 
 void VSettings::showFont(const QFont& vFont, QFontComboBox* vName, QSpinBox* vSize)
 {
-    // Size first: a family shown beside the initial size 0 would preview an invalid font.
-    vSize->setValue(vFont.pointSize());
+    // Size first: a family shown beside no size would preview an invalid font. A font set in
+    // pixels has no point size of its own; the size it comes out at is what the user sees.
+    vSize->setValue(vFont.pointSize() > 0 ? vFont.pointSize() : QFontInfo(vFont).pointSize());
     vName->setCurrentFont(vFont);
 }
 
@@ -184,8 +209,66 @@ void VSettings::on_tb_Reset_clicked()
     ui->le_ToolName->setText(cSettings.commandLineToolName());
 }
 
+// A field whose text cannot be stored as shown stops the whole Apply, so nothing is half
+// applied; the user is taken to it.
+bool VSettings::numbersReadable()
+{
+    // A spin box still holding a half-typed entry goes back to its value, which is then shown.
+    for (QSpinBox* size : {ui->spbApplicationFontSize, ui->spbSyntaxEditorFontSize,
+             ui->spbSyntaxEditorOutLogFontSize, ui->spbClusterCpusPerTask})
+        size->interpretText();
+
+    bool missingOk = false;
+    ui->leImportMissingValue->text().toInt(&missingOk, 10);
+    const struct
+    {
+        QLineEdit* field;
+        bool readable;
+        int page;
+        QString message;
+    } fields[] = {
+        {ui->leImportMissingValue, missingOk && ui->leImportMissingValue->hasAcceptableInput(),
+            importPage,
+            tr("Please enter the MISSING value as a whole number from -2147483648 to "
+               "2147483647, such as -99.")},
+        {ui->leClusterTimeLimit, ui->leClusterTimeLimit->hasAcceptableInput(), clusterPage,
+            tr("Please enter the time limit as minutes, hours:minutes:seconds or "
+               "days-hours:minutes:seconds (such as 90, 2:00:00 or 1-00:00:00), or leave it "
+               "empty.")},
+        {ui->leClusterMemory, ui->leClusterMemory->hasAcceptableInput(), clusterPage,
+            tr("Please enter the memory as a whole number, with the unit K, M, G or T if it is "
+               "not megabytes (such as 4G), or leave it empty.")},
+    };
+    for (const auto& field : fields) {
+        if (field.readable)
+            continue;
+        showField(field.field, field.page);
+        QMessageBox::warning(this, tr("Settings"),
+            field.message + QStringLiteral("\n") + tr("Nothing was applied."), QMessageBox::Ok);
+        return false;
+    }
+    return true;
+}
+
+void VSettings::showField(QWidget* vField, int vPage)
+{
+    // Through the tree, so the category shown and the page agree.
+    for (auto page = pages.constBegin(); page != pages.constEnd(); ++page) {
+        if (page.value() != vPage)
+            continue;
+        const QList<QTreeWidgetItem*> items
+            = ui->tw_Category->findItems(page.key(), Qt::MatchExactly | Qt::MatchRecursive);
+        if (!items.isEmpty())
+            ui->tw_Category->setCurrentItem(items.first());
+    }
+    ui->stackedSettings->setCurrentIndex(vPage);
+    vField->setFocus(Qt::OtherFocusReason);
+}
+
 void VSettings::on_pb_Apply_clicked()
 {
+    if (!numbersReadable())
+        return;
     cSettings.setCommandLineToolName(ui->le_ToolName->text());
     cSettings.setCommandLineToolParams(ui->lw_ToolParams->list());
     cSettings.setCommandsFileKeyword(ui->leCommandsFileKeyword->text());
@@ -203,7 +286,6 @@ void VSettings::on_pb_Apply_clicked()
     cSettings.setVariablesSeparator(ui->leHeadersSeparator->text());
     cSettings.setVariablesCaseSensitive(ui->chkDataHeaderCasesensetive->isChecked());
     cSettings.setMissingCommand(ui->cbImportMissingCommand->currentText());
-    // Not a whole number: toInt() gives 0, and 0 is what is stored.
     cSettings.setMissingValue(ui->leImportMissingValue->text().toInt(nullptr, 10));
     cSettings.setMissingAsDefault(ui->chkImportMissingAsDefault->isChecked());
     cSettings.setImportEditable(ui->chkImportEditableData->isChecked());

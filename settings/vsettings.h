@@ -10,6 +10,7 @@ class USetting;
 
 class QComboBox;
 class QFontComboBox;
+class QLineEdit;
 class QSpinBox;
 class QTreeWidgetItem;
 
@@ -38,7 +39,10 @@ private slots:
     void on_tb_Reset_clicked();
 
 private:
+    void setUpNumberFields();
     void fillPages();
+    bool numbersReadable();
+    void showField(QWidget* vField, int vPage);
     void fillCommandChoices(QComboBox* vBox, const QString& vCommand);
     static void showFont(const QFont& vFont, QFontComboBox* vName, QSpinBox* vSize);
     static QFont exampleFont(const QFontComboBox* vName, const QSpinBox* vSize, bool* vOk);

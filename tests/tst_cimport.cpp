@@ -463,7 +463,8 @@ void TestCImport::noFileSet()
     bool ok = true;
     cImport.read(&ok);
     QVERIFY(!ok);
-    QCOMPARE(watcher->seen().last().text, QString("Error : isValid"));
+    QCOMPARE(watcher->seen().last().text,
+        QString("No file is open yet. Please choose Open to pick a file first."));
 }
 
 void TestCImport::missingValueKeptAsTyped()

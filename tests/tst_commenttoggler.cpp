@@ -87,6 +87,12 @@ void TestCommentToggler::toggle_data()
     QTest::newRow("marker of two characters") << "//"
                                               << "[DATA: a.dat;\nNIMPS: 5;]"
                                               << "[// DATA: a.dat;\n// NIMPS: 5;]" << true;
+    QTest::newRow("marker that is a pattern character") << "+"
+                                                        << "[DATA: a.dat;\nNIMPS: 5;]"
+                                                        << "[+ DATA: a.dat;\n+ NIMPS: 5;]" << true;
+    QTest::newRow("pattern characters uncommented") << "**"
+                                                    << "[** DATA: a.dat;\n**NIMPS: 5;]"
+                                                    << "[DATA: a.dat;\nNIMPS: 5;]" << false;
     QTest::newRow("a line holding only the marker") << "#"
                                                     << "#|"
                                                     << "|" << false;

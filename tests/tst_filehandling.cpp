@@ -354,7 +354,7 @@ void TestFileHandling::noFileSet()
         result = fh.removeFirstLine();
 
     QVERIFY(!result);
-    verifyOnlyWarning("Error : isValid");
+    verifyOnlyWarning("No file is open yet. Please choose Open to pick a file first.");
     QCOMPARE(fh.lines(), (QStringList {"a", "b"}));
     QCOMPARE(readSpy.count() + savedSpy.count(), 0);
     QVERIFY(snapshot(dir->path()).isEmpty());
@@ -508,7 +508,8 @@ void TestFileHandling::cancelledOpenDropsFile()
     QVERIFY(!fh.read());
     QCOMPARE(watcher->seen().size(), 2);
     QCOMPARE(watcher->seen().last().caption, QString("Warning"));
-    QCOMPARE(watcher->seen().last().text, QString("Error : isValid"));
+    QCOMPARE(watcher->seen().last().text,
+        QString("No file is open yet. Please choose Open to pick a file first."));
 }
 
 void TestFileHandling::saveAsThenSave()

@@ -80,6 +80,8 @@ private slots:
     void cleanup();
     void popupWhileTypingACommand_data();
     void popupWhileTypingACommand();
+    void commentMarkerIsLiteral_data();
+    void commentMarkerIsLiteral();
     void choosingInsertsCommand_data();
     void choosingInsertsCommand();
     void ctrlSpaceOffersNames_data();
@@ -145,6 +147,37 @@ void TestKeywordCompleter::popupWhileTypingACommand()
     QVERIFY(w.editor.toPlainText().contains(typed));
     w.press(Qt::Key_Escape);
     QVERIFY(!w.popup->isVisible());
+}
+
+void TestKeywordCompleter::commentMarkerIsLiteral_data()
+{
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("offered");
+
+    QTest::newRow("+, after a comment line") << "+"
+                                             << "DATA: a.dat;\n+ note\n|" << QStringList {"DATA"};
+    QTest::newRow("**, after a comment line") << "**"
+                                              << "DATA: a.dat;\n** note\n|" << QStringList {"DATA"};
+    QTest::newRow("**, in a comment") << "**"
+                                      << "DATA: a.dat;\n** |" << QStringList();
+    QTest::newRow("a single * is no comment") << "**"
+                                              << "DATA: a.dat;\n* note\n|" << QStringList();
+}
+
+void TestKeywordCompleter::commentMarkerIsLiteral()
+{
+    QFETCH(QString, marker);
+    QFETCH(QString, text);
+    QFETCH(QStringList, offered);
+
+    cSettings.setSyntaxComment(marker);
+    emit cSettings.do_apply();
+    TypingEditor w(text);
+    QVERIFY(w.showActive());
+    w.type("da");
+    QCOMPARE(w.offered(), offered);
+    w.press(Qt::Key_Escape);
 }
 
 void TestKeywordCompleter::choosingInsertsCommand_data()

@@ -411,7 +411,7 @@ void TestMImport::checkNamesCount()
         return;
     const ModalWatcher::Seen box = watcher.seen().first();
     QCOMPARE(box.caption, QString("Import Data"));
-    QCOMPARE(box.text, QString("Number Of Names Provided Doesn't Matche The Number Of Columns"));
+    QCOMPARE(box.text, QString("Number Of Names Provided Doesn't Match The Number Of Columns"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }

@@ -44,6 +44,7 @@ private slots:
     void handChecked();
     void wideRows();
     void nothingMissing();
+    void oneTakesTheSingular();
     void textCells_data();
     void textCells();
     void codeComparedAsANumber_data();
@@ -94,6 +95,14 @@ void TestMissingSummary::nothingMissing()
         QString("2 rows × 2 columns; 0 values missing (0.0 %) in 0 columns; 0 rows incomplete"));
     QCOMPARE(MissingSummary(MissingMask()).text(),
         QString("0 rows × 0 columns; 0 values missing (0.0 %) in 0 columns; 0 rows incomplete"));
+}
+
+void TestMissingSummary::oneTakesTheSingular()
+{
+    QCOMPARE(MissingSummary(maskOf({"M"})).text(),
+        QString("1 row × 1 column; 1 value missing (100.0 %) in 1 column; 1 row incomplete"));
+    QCOMPARE(MissingSummary(maskOf({"M.", ".."})).text(),
+        QString("2 rows × 2 columns; 1 value missing (25.0 %) in 1 column; 1 row incomplete"));
 }
 
 void TestMissingSummary::textCells_data()

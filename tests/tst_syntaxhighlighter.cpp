@@ -71,8 +71,8 @@ private slots:
     void colours_data();
     void colours();
     void blockCommentSpansLines();
-    void unusablePatternsLeaveOtherRules_data();
-    void unusablePatternsLeaveOtherRules();
+    void settingsTextIsLiteral_data();
+    void settingsTextIsLiteral();
     void applyRecoloursEveryDocument();
 
 private:
@@ -188,30 +188,43 @@ void TestSyntaxHighlighter::blockCommentSpansLines()
         (QStringList {"CCCCCCCCCC", "CCCCCCC", "CCCCCCCCC", "", "CCCCCC.KKKKKKNNS", "KKKKKKNNS"}));
 }
 
-void TestSyntaxHighlighter::unusablePatternsLeaveOtherRules_data()
+void TestSyntaxHighlighter::settingsTextIsLiteral_data()
 {
     QTest::addColumn<QStringList>("keywords");
     QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("broken keyword") << QStringList {"BAD(", "DATA"} << "#"
-                                    << QStringList {"KKKKKNNS.QQQ", "CCC", "....", "....NNNS"};
-    QTest::newRow("broken marker")
-        << QStringList {"DATA"} << "(" << QStringList {"KKKKKNNS.QQQ", "...", "....", "....NNNS"};
-    QTest::newRow("keyword is a pattern") << QStringList {
-        "BAD\\(", "D.TA"} << "\\(" << QStringList {"KKKKKNNS.QQQ", "...", "MMMM", "KKKCCCCS"};
+    const QStringList nimps {"NIMPS"};
+    QTest::newRow("marker |") << nimps << "|"
+                              << "NIMPS: 5;\n| note\n|! mark"
+                              << QStringList {"KKKKKKNNS", "CCCCCC", "MMMMMMM"};
+    QTest::newRow("marker +") << nimps << "+"
+                              << "NIMPS: 5;\n+ note\n+! mark"
+                              << QStringList {"KKKKKKNNS", "CCCCCC", "MMMMMMM"};
+    QTest::newRow("marker **") << nimps << "**"
+                               << "NIMPS: 5;\n** note\n*! no\n**! mark"
+                               << QStringList {"KKKKKKNNS", "CCCCCCC", ".....", "MMMMMMMM"};
+    QTest::newRow("marker (") << nimps << "("
+                              << "NIMPS: 5;\n( note\n(! mark"
+                              << QStringList {"KKKKKKNNS", "CCCCCC", "MMMMMMM"};
+    QTest::newRow("keywords with pattern characters")
+        << QStringList {"D.TA", "C++", "BAD("} << "#"
+        << "DATA: 1;\nD.TA: 1;\nCC: 1;\nC++: 1;\nBAD(: 2;"
+        << QStringList {"....NNNS", "KKKKKNNS", "..NNNS", "KKKKNNS", "KKKKKNNS"};
 }
 
-void TestSyntaxHighlighter::unusablePatternsLeaveOtherRules()
+void TestSyntaxHighlighter::settingsTextIsLiteral()
 {
     QFETCH(QStringList, keywords);
     QFETCH(QString, comment);
+    QFETCH(QString, text);
     QFETCH(QStringList, expected);
 
     applySettings(keywords, comment, false);
     QTextDocument document;
     highlight(&document);
-    document.setPlainText("DATA: 1; \"q\"\n# c\n(! x\nBAD(: 2;");
+    document.setPlainText(text);
     QCOMPARE(colourings(document), expected);
 }
 

@@ -362,7 +362,7 @@ void TestVImport::newProjectChecks_data()
         << "inconsistent modified" << modified << critical;
     QTest::newRow("fewer names than columns")
         << "short names"
-        << "Number Of Names Provided Doesn't Matche The Number Of Columns" << critical;
+        << "Number Of Names Provided Doesn't Match The Number Of Columns" << critical;
     QTest::newRow("open dialog cancelled") << "cancelled" << notValid << critical;
     QTest::newRow("file deleted, then Refresh") << "deleted" << notValid << critical;
     QTest::newRow("file deleted, then Read") << "deleted read" << importFailed << critical;

@@ -316,7 +316,7 @@ void TestVImportStats::codeThatIsARealValue()
     child<QAbstractButton>("pb_NewProject")->click();
     QCOMPARE(watcher->boxTexts(),
         QStringList {"The MISSING value -99 is also a real value in the data, so the tool would "
-                     "take those values for missing ones:\na: 2 values\nb: 1 values\nPlease "
+                     "take those values for missing ones:\na: 2 values\nb: 1 value\nPlease "
                      "choose a MISSING value that does not occur in the data."});
     QCOMPARE(spy.count(), 0);
     QVERIFY(!QFile::exists(dir->filePath("code.dat")));
@@ -414,7 +414,7 @@ void TestVImportStats::textFileSummary()
     child<QLineEdit>("leImportMissingValue")->setText("9");
     child<QAbstractButton>("pb_Import")->click();
     QCOMPARE(child<QLabel>("lblMissingSummary")->text(),
-        QString("4 rows × 3 columns; 1 values missing (8.3 %) in 1 columns; 1 rows incomplete"));
+        QString("4 rows × 3 columns; 1 value missing (8.3 %) in 1 column; 1 row incomplete"));
 }
 
 QTEST_MAIN(TestVImportStats)

@@ -129,6 +129,8 @@ void TestVMissingData::patternsCapped()
     QCOMPARE(picture.morePatternsText(), QString("24 more patterns (24 rows)"));
     QVERIFY(picture.matrixCell(WMissingPicture::maxPatternsShown, 0).isEmpty());
     QVERIFY(!picture.matrixCell(WMissingPicture::maxPatternsShown - 1, 5).isEmpty());
+    picture.setSummary(distinctPatterns(WMissingPicture::maxPatternsShown + 1, 6), {});
+    QCOMPARE(picture.morePatternsText(), QString("1 more pattern (1 row)"));
 }
 
 void TestVMissingData::manyColumnsStayNarrow()
@@ -151,7 +153,7 @@ void TestVMissingData::exportButtons()
     QVERIFY(!png->isEnabled()); // nothing to draw before a table
     view.setSummary(summaryOf({"M.", ".."}), {"a", "b"});
     QCOMPARE(view.findChild<QLabel*>("lblMissingSummary")->text(),
-        QString("2 rows × 2 columns; 1 values missing (25.0 %) in 1 columns; 1 rows incomplete"));
+        QString("2 rows × 2 columns; 1 value missing (25.0 %) in 1 column; 1 row incomplete"));
 
     ModalWatcher watcher;
     watcher.answerFileDialog(dir.filePath("button.png"));

@@ -102,8 +102,8 @@ private slots:
     void commandChoices_data();
     void commandChoices();
     void applyWritesEverySetting();
-    void missingValueText_data();
-    void missingValueText();
+    void numberFieldsStoreWhatTheyShow_data();
+    void numberFieldsStoreWhatTheyShow();
     void fontExamplesFollowAndCloseDiscards();
     void applyReachesProjectWindows();
     void toolIndicators_data();
@@ -179,6 +179,9 @@ void TestVSettings::form()
     QVERIFY(child<QLineEdit>(&screen, "le_ToolName")->isReadOnly());
     QCOMPARE(child<QLineEdit>(&screen, "leSyntaxComment")->maxLength(), 2);
     QVERIFY(!child<QComboBox>(&screen, "cbImportDataCommand")->isEditable());
+    QCOMPARE(child<QLabel>(&screen, "lblHeadersSeparator")->text(), "Data Header Separator");
+    QCOMPARE(child<QCheckBox>(&screen, "chkDataHeaderCasesensetive")->text(),
+        "Case-Sensitive Data Header Names");
 
     // The link names the download page the controller's warning names.
     const QString link = child<QLabel>(&screen, "lblQuarnURL")->text();
@@ -413,31 +416,126 @@ void TestVSettings::applyWritesEverySetting()
         child<QLineEdit>(&again, "leClusterExtraOptions")->text(), QString("--account 'my lab'"));
 }
 
-void TestVSettings::missingValueText_data()
+void TestVSettings::numberFieldsStoreWhatTheyShow_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed"); // over the whole field, key by key
+    QTest::addColumn<QString>("shown"); // after Apply
+    QTest::addColumn<QString>("refusal"); // how the warning starts; empty when Apply went through
 
-    QTest::newRow("whole number") << "12" << 12;
-    QTest::newRow("negative") << "-99" << -99;
-    QTest::newRow("letters") << "n/a" << 0;
-    QTest::newRow("decimal") << "1.5" << 0;
-    QTest::newRow("empty") << "" << 0;
+    const QString missing = "leImportMissingValue";
+    QTest::newRow("missing value, negative") << missing << "-12"
+                                             << "-12"
+                                             << "";
+    QTest::newRow("missing value, decimal point") << missing << "-999.5"
+                                                  << "-9995"
+                                                  << "";
+    QTest::newRow("missing value, group separator") << missing << "1,000"
+                                                    << "1000"
+                                                    << "";
+    QTest::newRow("missing value, letters") << missing << "n/a"
+                                            << ""
+                                            << "Please enter the MISSING value";
+    QTest::newRow("missing value, a sign only") << missing << "-"
+                                                << "-"
+                                                << "Please enter the MISSING value";
+    QTest::newRow("missing value, beyond a whole number") << missing << "99999999999"
+                                                          << "9999999999"
+                                                          << "Please enter the MISSING value";
+    QTest::newRow("editor font size 0") << "spbSyntaxEditorFontSize"
+                                        << "0"
+                                        << "10"
+                                        << "";
+    QTest::newRow("output font size half typed") << "spbSyntaxEditorOutLogFontSize"
+                                                 << ""
+                                                 << "10"
+                                                 << "";
+    QTest::newRow("application font size 0") << "spbApplicationFontSize"
+                                             << "0"
+                                             << "11"
+                                             << "";
+    QTest::newRow("CPUs per task half typed") << "spbClusterCpusPerTask"
+                                              << ""
+                                              << "2"
+                                              << "";
+    QTest::newRow("time limit in words") << "leClusterTimeLimit"
+                                         << "2 hours"
+                                         << "2"
+                                         << "";
+    QTest::newRow("time limit in days") << "leClusterTimeLimit"
+                                        << "1-12:00:00"
+                                        << "1-12:00:00"
+                                        << "";
+    QTest::newRow("time limit half typed") << "leClusterTimeLimit"
+                                           << "2:"
+                                           << "2:"
+                                           << "Please enter the time limit";
+    QTest::newRow("memory with a spaced unit") << "leClusterMemory"
+                                               << "4 GB"
+                                               << "4G"
+                                               << "";
 }
 
-void TestVSettings::missingValueText()
+// What a field shows after Apply is what was stored: a new screen shows the same. A field that
+// cannot be stored as shown stops Apply, and nothing is stored.
+void TestVSettings::numberFieldsStoreWhatTheyShow()
 {
-    QFETCH(QString, text);
-    QFETCH(int, stored);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, refusal);
 
-    MSettings().setMissingValue(33);
+    MSettings store;
+    store.setMissingValue(33);
+    ClusterSettings cluster;
+    cluster.timeLimit = "1:00:00";
+    cluster.cpusPerTask = 2;
+    cluster.memory = "2G";
+    store.setCluster(cluster);
     emit cSettings.do_apply();
+    QApplication::setFont(QFont("DejaVu Sans", 11));
+    const auto shownIn = [&field](const VSettings& vScreen) {
+        auto* spin = vScreen.findChild<QSpinBox*>(field);
+        return spin ? spin->text() : vScreen.findChild<QLineEdit*>(field)->text();
+    };
+
     VSettings screen(nullptr);
-    QCOMPARE(child<QLineEdit>(&screen, "leImportMissingValue")->text(), QString("33"));
-    child<QLineEdit>(&screen, "leImportMissingValue")->setText(text);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    const QString before = shownIn(screen);
+    auto* widget = screen.findChild<QWidget*>(field);
+    QVERIFY(widget);
+    if (auto* spin = qobject_cast<QSpinBox*>(widget))
+        spin->selectAll();
+    else
+        qobject_cast<QLineEdit*>(widget)->selectAll();
+    QTest::keyClick(widget, Qt::Key_Backspace);
+    QTest::keyClicks(widget, typed);
+
+    ModalWatcher watcher;
+    if (!refusal.isEmpty())
+        watcher.answerMessageBox(QMessageBox::Ok);
+    QSignalSpy applied(&cSettings, &CSettings::did_apply);
+    // A click, as Ctrl+Return would, leaves the focus in the field.
     child<QPushButton>(&screen, "pb_Apply")->click();
-    QCOMPARE(MSettings().missingValue(), stored);
-    QCOMPARE(cSettings.missingValue(), stored);
+    QCOMPARE(shownIn(screen), shown);
+    VSettings again(nullptr);
+    if (refusal.isEmpty()) {
+        QCOMPARE(watcher.seen().size(), 0);
+        QCOMPARE(applied.count(), 1);
+        QCOMPARE(shownIn(again), shown);
+        return;
+    }
+    QCOMPARE(watcher.seen().size(), 1);
+    QCOMPARE(watcher.seen().first().caption, QString("Settings"));
+    QVERIFY2(
+        watcher.seen().first().text.startsWith(refusal), qPrintable(watcher.seen().first().text));
+    QVERIFY(watcher.seen().first().text.endsWith("\nNothing was applied."));
+    QCOMPARE(applied.count(), 0);
+    QCOMPARE(shownIn(again), before);
+    // The user is taken to the field.
+    QVERIFY(
+        child<QStackedWidget>(&screen, "stackedSettings")->currentWidget()->isAncestorOf(widget));
 }
 
 void TestVSettings::fontExamplesFollowAndCloseDiscards()

@@ -245,6 +245,9 @@ void TestWorkspace::importFillsCaseInsensitively_data()
     QTest::newRow("case-sensitive leaves other case alone")
         << true << "Data"
         << "-99" << QStringList {"DATA: ;", "VARIABLES: id x1 x2;"};
+    QTest::newRow("a command is matched as written, not as a pattern")
+        << false << "D.TA"
+        << "-99" << QStringList {"DATA: ;", "VARIABLES: id x1 x2;"};
 }
 
 void TestWorkspace::importFillsCaseInsensitively()

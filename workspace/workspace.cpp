@@ -123,7 +123,8 @@ void Workspace::connectRunner()
     connect(&clusterRunner, &Runner::did_start, this, [this] { lastJob = clusterRunner.job(); });
     connect(&clusterRunner, &ClusterRunner::did_fetch, this, [this](const QStringList& vFiles) {
         ui->actionFetchResults->setEnabled(!runner->isRunning());
-        ui->statusbar->showMessage(tr("Fetched %n file(s)", nullptr, vFiles.size()));
+        ui->statusbar->showMessage(
+            vFiles.size() == 1 ? tr("Fetched 1 file") : tr("Fetched %1 files").arg(vFiles.size()));
     });
     connect(&runningTime, &QTimer::timeout, this, &Workspace::showRunningTime);
 }
@@ -319,7 +320,8 @@ void Workspace::fillCommand(QString& vText, QString vCommand, QString vValue)
     if (vCommand.trimmed().isEmpty() || vValue.trimmed().isEmpty())
         return;
     const QString replacement = vCommand + QStringLiteral(": %1;").arg(vValue);
-    QRegularExpression pattern("(" + vCommand + ")\\s*:\\s*;");
+    // The command is a name from the settings, matched as written.
+    QRegularExpression pattern(QRegularExpression::escape(vCommand) + "\\s*:\\s*;");
     if (!cSettings.syntaxCaseSensitive())
         pattern.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
     if (!pattern.isValid())
