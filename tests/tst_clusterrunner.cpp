@@ -1,6 +1,9 @@
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <unistd.h>
 
 #include "clusterrunner.h"
 #include "csettings.h"
@@ -32,6 +35,14 @@ struct JobRecord
                 return true;
         return false;
     }
+    // Seen running for at least a second by the scheduler's own clock.
+    bool seenRunningASecond() const
+    {
+        for (const QString& status : statuses)
+            if (status.startsWith("Running on ") && !status.endsWith(" 0:00"))
+                return true;
+        return false;
+    }
     QSignalSpy started;
     QSignalSpy ended;
     QString out;
@@ -46,6 +57,7 @@ class TestClusterRunner : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void runToTheEnd_data();
     void runToTheEnd();
     void stopCancelsTheJob();
@@ -58,18 +70,30 @@ private slots:
 private:
     void configure(ClusterRunner& vRunner, bool vSsh, const QStringList& vToolArguments);
     QString commandFile(const QString& vName, const QString& vDataName);
+    // A job told to wait for this file goes on once the test has seen what it waited for.
+    QString goFile() const;
+    void go() const;
 
     QString state;
+    QString remoteHome;
     QTemporaryDir dir;
     ClusterSettings settings;
 };
 
 void TestClusterRunner::initTestCase()
 {
+    if (geteuid() != 0)
+        QSKIP("The cluster tests need root to run Slurm and an sshd.");
     qRegisterMetaType<RunOutcome>();
     state = qEnvironmentVariable("QUARN_CLUSTER_STATE");
     QVERIFY2(QFileInfo::exists(state + "/slurm.conf"), "the cluster_up test has not run");
     qputenv("SLURM_CONF", QFile::encodeName(state + "/slurm.conf"));
+    // Relative folders through ssh start in the login's home there, whatever HOME says here.
+    QProcess login;
+    login.start("ssh", {"-F", state + "/ssh/config", "quarn-test-cluster", "pwd"});
+    QVERIFY(login.waitForFinished(60000));
+    remoteHome = QString::fromUtf8(login.readAllStandardOutput()).trimmed();
+    QVERIFY2(QFileInfo(remoteHome).isAbsolute(), qPrintable(login.readAllStandardError()));
 }
 
 void TestClusterRunner::init()
@@ -79,6 +103,23 @@ void TestClusterRunner::init()
     settings = ClusterSettings();
     settings.workFolder = dir.filePath(
         QString("jobs %1 %2").arg(QTest::currentTestFunction(), QTest::currentDataTag()));
+}
+
+void TestClusterRunner::cleanup()
+{
+    go(); // a job of a failed test must not wait for ever
+}
+
+QString TestClusterRunner::goFile() const
+{
+    return dir.filePath(
+        QString("go %1 %2").arg(QTest::currentTestFunction(), QTest::currentDataTag()));
+}
+
+void TestClusterRunner::go() const
+{
+    QFile file(goFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
 void TestClusterRunner::configure(
@@ -117,13 +158,15 @@ void TestClusterRunner::runToTheEnd()
     const QString file
         = commandFile("model 'one' $(touch PWNED); x.imp", "survey data 'b' $(touch PWNED).dat");
     const QString workFolder = settings.workFolder;
-    // Through ssh a relative folder is taken from the home folder; the tool still gets a full
-    // path to the command file, since it runs inside the job folder.
-    if (ssh)
-        settings.workFolder = QDir::home().relativeFilePath(workFolder);
+    // Through ssh a relative folder is taken from the home folder there; the tool still gets a
+    // full path to the command file, since it runs inside the job folder.
+    if (ssh) {
+        settings.workFolder = QDir(remoteHome).relativeFilePath(workFolder);
+        QCOMPARE(QDir::cleanPath(remoteHome + "/" + settings.workFolder), workFolder);
+    }
     ClusterRunner runner;
     configure(runner, ssh,
-        {"--out", tricky, "--sleep", "1500", "--out-hex", "c3", "--sleep", "300", "--out-hex",
+        {"--out", tricky, "--wait-for", goFile(), "--out-hex", "c3", "--sleep", "300", "--out-hex",
             "a90a", "--err", "to the log", "$COMMANDS", "--exit", "3"});
     JobRecord record(runner);
 
@@ -132,7 +175,8 @@ void TestClusterRunner::runToTheEnd()
     QTRY_COMPARE_WITH_TIMEOUT(record.started.count(), 1, 60000);
     const QString id = runner.job().id;
     QVERIFY(record.hasStatus("Queued as job " + id));
-    QTRY_VERIFY_WITH_TIMEOUT(record.hasStatus("Running on "), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(record.seenRunningASecond(), 60000);
+    go();
     QVERIFY(record.ended.wait(60000));
     QVERIFY(!runner.isRunning());
 
@@ -177,7 +221,7 @@ void TestClusterRunner::jobLeftRunningIsFollowedAgain()
     {
         ClusterRunner first;
         configure(first, true,
-            {"--quiet", "--out", "before", "--sleep", "2500", "--out", "after", "$COMMANDS"});
+            {"--quiet", "--out", "before", "--wait-for", goFile(), "--out", "after", "$COMMANDS"});
         JobRecord record(first);
         QVERIFY(first.run(commandFile("left.imp", "left.dat")));
         QTRY_VERIFY_WITH_TIMEOUT(record.out.contains("before\n"), 60000);
@@ -188,6 +232,7 @@ void TestClusterRunner::jobLeftRunningIsFollowedAgain()
     }
     QVERIFY(!job.id.isEmpty());
     QCOMPARE(job.loginHost, QString("quarn-test-cluster"));
+    go();
 
     ClusterRunner again;
     configure(again, true, {});

@@ -17,6 +17,8 @@
 #include "toplevels.h"
 #include "workspace.h"
 
+#include <unistd.h>
+
 // A project window running its command file through the single-node Slurm that the cluster_up
 // test brought up: the run target, the status label, the panes, closing while a job runs.
 class TestClusterWorkspace : public QObject
@@ -47,6 +49,9 @@ private:
         return vWindow->findChild<QTextEdit*>(vName)->toPlainText();
     }
     static QString jobState(const QString& vId);
+    // A job told to wait for this file goes on once the test has seen what it waited for.
+    QString goFile() const { return dir.filePath(QString("go ") + QTest::currentTestFunction()); }
+    void go() const;
 
     QTemporaryDir dir;
     QString commandFile;
@@ -54,6 +59,8 @@ private:
 
 void TestClusterWorkspace::initTestCase()
 {
+    if (geteuid() != 0)
+        QSKIP("The cluster tests need root to run Slurm and an sshd.");
     const QString state = qEnvironmentVariable("QUARN_CLUSTER_STATE");
     QVERIFY2(QFileInfo::exists(state + "/slurm.conf"), "the cluster_up test has not run");
     qputenv("SLURM_CONF", QFile::encodeName(state + "/slurm.conf"));
@@ -74,6 +81,7 @@ void TestClusterWorkspace::init()
 
 void TestClusterWorkspace::cleanup()
 {
+    go(); // a job of a failed test must not wait for ever
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* workspace = qobject_cast<Workspace*>(widget)) {
             ModalWatcher watcher;
@@ -82,6 +90,12 @@ void TestClusterWorkspace::cleanup()
         }
     verifyNoTopLevels();
     QCOMPARE(Workspace::workspaceCount, 0);
+}
+
+void TestClusterWorkspace::go() const
+{
+    QFile file(goFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
 Workspace* TestClusterWorkspace::open(const QString& vPath)
@@ -135,8 +149,8 @@ void TestClusterWorkspace::runTargetIsRememberedPerFile()
 
 void TestClusterWorkspace::startRunsAJobAndFollowsIt()
 {
-    MSettings().setCommandLineToolParams(
-        {"--quiet", "--out", "one", "--sleep", "1500", "--err", "two", "$COMMANDS", "--exit", "3"});
+    MSettings().setCommandLineToolParams({"--quiet", "--out", "one", "--wait-for", goFile(),
+        "--err", "two", "$COMMANDS", "--exit", "3"});
     QPointer<Workspace> window = open(commandFile);
     action(window, "actionTargetCluster")->trigger();
     action(window, "actionRun")->trigger();
@@ -145,6 +159,7 @@ void TestClusterWorkspace::startRunsAJobAndFollowsIt()
     QVERIFY(action(window, "actionStop")->isEnabled());
     QVERIFY(!window->findChild<QComboBox*>("cmbRunTarget")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(status(window).startsWith("Running on "), 60000);
+    go();
     QTRY_VERIFY_WITH_TIMEOUT(status(window).startsWith("Finished with exit code 3 after "), 60000);
     QCOMPARE(pane(window, "te_Out"), QString("one\n"));
     QCOMPARE(pane(window, "te_Log"), QString("two\n"));
@@ -155,7 +170,7 @@ void TestClusterWorkspace::startRunsAJobAndFollowsIt()
 void TestClusterWorkspace::jobLeftRunningIsOfferedAgain()
 {
     MSettings().setCommandLineToolParams(
-        {"--quiet", "--out", "before", "--sleep", "3000", "--out", "after", "$COMMANDS"});
+        {"--quiet", "--out", "before", "--wait-for", goFile(), "--out", "after", "$COMMANDS"});
     QPointer<Workspace> window = open(commandFile);
     action(window, "actionTargetCluster")->trigger();
     action(window, "actionRun")->trigger();
@@ -169,6 +184,7 @@ void TestClusterWorkspace::jobLeftRunningIsOfferedAgain()
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!window);
+    go();
 
     ModalWatcher watcher;
     watcher.answerMessageBox(QMessageBox::Yes); // follow it again

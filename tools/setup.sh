@@ -1,13 +1,20 @@
 # Shared by ./run and ./check: installs what is missing and builds into build/.
-# Sourced, not run; expects QUARN_PACKAGES to name any extra Debian packages wanted.
+# Sourced, not run; QUARN_PACKAGES may name extra Debian packages wanted.
 
 quarn_say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
+# What building and running the program needs (DejaVu: the manual and the pictures it draws).
+QUARN_RUN_PACKAGES=(cmake make g++ qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libreadstat-dev
+                    fonts-dejavu-core)
+# What only the tests need: the installed layout's checks (desktop-file-validate, xmllint), a real
+# display and typing for the crash-backup test (Xvfb, xauth, xdotool), the fuzz harnesses (clang
+# and its sanitizer and libFuzzer runtimes), the cluster tests (Slurm, munge, sshd, ssh).
+QUARN_TEST_PACKAGES=(desktop-file-utils libxml2-utils xvfb xauth xdotool clang libclang-rt-14-dev
+                     slurm-wlm munge openssh-server openssh-client)
+
+# Installs what the program needs and the packages named as arguments, when missing.
 quarn_install_missing() {
-    local wanted=(cmake make g++ qtbase5-dev qtbase5-dev-tools fonts-dejavu-core
-                  desktop-file-utils libxml2-utils xvfb xauth xdotool clang libclang-rt-14-dev
-                  slurm-wlm munge openssh-server openssh-client libreadstat-dev libqt5svg5-dev
-                  ${QUARN_PACKAGES:-})
+    local wanted=("${QUARN_RUN_PACKAGES[@]}" ${QUARN_PACKAGES:-} "$@")
     local missing=()
     local pkg
     # One query for all of them: a start should not wait on a dozen package look-ups.

@@ -1,6 +1,10 @@
 #!/bin/bash
 # Stops what up.sh started in STATE_DIR, by the process ids it recorded. Usage: down.sh STATE_DIR.
 state=${1:?usage: down.sh STATE_DIR}
+if [ "$(id -u)" -ne 0 ]; then
+    echo "Skipped: the cluster tests need root to run Slurm and an sshd."
+    exit 77 # CTest's skip code
+fi
 [ -d "$state" ] || exit 0
 export SLURM_CONF=$state/slurm.conf
 

@@ -1,10 +1,15 @@
 #!/bin/bash
 # Brings up a single-node Slurm (munged, slurmctld, slurmd) and an sshd on loopback, all state in
 # one folder, for the cluster tests. Usage: up.sh STATE_DIR. Writes STATE_DIR/env (to be sourced)
-# and STATE_DIR/ssh_config. Needs root and the packages slurm-wlm, munge, openssh-server.
+# and STATE_DIR/ssh_config. Needs root and the packages slurm-wlm, munge, openssh-server; exits
+# with 77 (skipped) when not root.
 set -euo pipefail
 
 state=${1:?usage: up.sh STATE_DIR}
+if [ "$(id -u)" -ne 0 ]; then
+    echo "Skipped: the cluster tests need root to run Slurm and an sshd."
+    exit 77 # CTest's skip code
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/down.sh" "$state" >/dev/null 2>&1 || true
 rm -rf "$state"

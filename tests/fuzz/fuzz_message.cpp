@@ -1,4 +1,5 @@
 // What a second start sends over the socket, received by a running main window.
+// Target: app/singleinstance.cpp app/mainwindow.cpp
 #include "fuzzsupport.h"
 #include "mainwindow.h"
 #include "singleinstance.h"
@@ -13,6 +14,8 @@
 static SingleInstance* running = nullptr;
 static int handled = 0;
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzzInit(argc, argv);
@@ -24,6 +27,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     if (!running || !running->isListening())
         abort();
     QObject::connect(running, &SingleInstance::newConnection, window, [] { ++handled; });
+    fuzzCheckSeeds(QUARN_FUZZ_SEEDS, [](const QByteArray& vMessage) {
+        const int before = handled;
+        LLVMFuzzerTestOneInput(
+            reinterpret_cast<const uint8_t*>(vMessage.constData()), size_t(vMessage.size()));
+        return handled > before ? QString() : QStringLiteral("the running window never got it");
+    });
     return 0;
 }
 

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 QString dialogAnswer;
@@ -85,4 +88,29 @@ bool fuzzWrite(const QString& vPath, const QByteArray& vBytes)
     QFile file(vPath);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         && file.write(vBytes) == vBytes.size();
+}
+
+int fuzzCheckSeeds(const char* vFolder, const std::function<QString(const QByteArray&)>& vRun)
+{
+    const QDir folder(QFile::decodeName(vFolder));
+    const QStringList seeds = folder.entryList(QDir::Files, QDir::Name);
+    QStringList failures;
+    for (const QString& seed : seeds) {
+        QFile file(folder.filePath(seed));
+        if (!file.open(QIODevice::ReadOnly)) {
+            failures << seed + ": cannot be read";
+            continue;
+        }
+        const QString why = vRun(file.readAll());
+        if (!why.isEmpty())
+            failures << seed + ": " + why;
+    }
+    if (seeds.isEmpty())
+        failures << "no seed inputs in " + folder.path();
+    if (!failures.isEmpty()) {
+        std::fprintf(stderr, "The harness did no real work on its seed inputs:\n  %s\n",
+            qPrintable(failures.join("\n  ")));
+        std::abort();
+    }
+    return seeds.size();
 }
