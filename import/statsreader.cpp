@@ -22,6 +22,10 @@ struct Context
     QStringList labelSetOf; // per column: the name of its value-label set
     QHash<QString, QHash<double, QString>> labelSets;
     long expectedRows = -1;
+    qint64 fileSize = 0;
+    bool stata = false;
+    int formatVersion = 0;
+    QString fault; // why a handler stopped the parse
 };
 
 double numberOf(readstat_value_t vValue)
@@ -46,13 +50,32 @@ int onMetadata(readstat_metadata_t* vMetadata, void* vContext)
 {
     auto* context = static_cast<Context*>(vContext);
     context->expectedRows = readstat_get_row_count(vMetadata);
+    context->formatVersion = readstat_get_file_format_version(vMetadata);
     return READSTAT_HANDLER_OK;
+}
+
+// Stata keeps each variable's value-label set name in a fixed-width field, and the parser hands
+// over a pointer into that field: a name that fills it has no NUL inside the buffer.
+QString labelSetName(const Context& vContext, const char* vLabelSet)
+{
+    if (!vLabelSet)
+        return QString();
+    if (!vContext.stata)
+        return QString::fromUtf8(vLabelSet);
+    const size_t width = vContext.formatVersion >= 118 ? 129
+        : vContext.formatVersion >= 110                ? 33
+                                                       : 9;
+    return QString::fromUtf8(vLabelSet, int(strnlen(vLabelSet, width)));
 }
 
 int onVariable(int vIndex, readstat_variable_t* vVariable, const char* vLabelSet, void* vContext)
 {
     auto* context = static_cast<Context*>(vContext);
     StatsTable& table = *context->table;
+    if (vIndex < 0 || vIndex > context->columnOf.size()) {
+        context->fault = QObject::tr("the file's variables are out of order");
+        return READSTAT_HANDLER_ABORT;
+    }
     while (context->columnOf.size() <= vIndex)
         context->columnOf.append(-1);
     const QString name = QString::fromUtf8(readstat_variable_get_name(vVariable));
@@ -63,7 +86,8 @@ int onVariable(int vIndex, readstat_variable_t* vVariable, const char* vLabelSet
     context->columnOf[vIndex] = table.names.size();
     table.names.append(name);
     table.labels.append(QString::fromUtf8(readstat_variable_get_label(vVariable)));
-    context->labelSetOf.append(vLabelSet ? QString::fromUtf8(vLabelSet) : QString());
+    table.floatColumns.append(readstat_variable_get_type(vVariable) == READSTAT_TYPE_FLOAT);
+    context->labelSetOf.append(labelSetName(*context, vLabelSet));
     return READSTAT_HANDLER_OK;
 }
 
@@ -75,10 +99,16 @@ int onValue(int vRow, readstat_variable_t* vVariable, readstat_value_t vValue, v
     if (column < 0)
         return READSTAT_HANDLER_OK;
     const size_t width = size_t(table.columns());
-    if (vRow >= table.rows) {
-        // The first value of a row: every variable is known by now.
+    if (vRow < table.rows - 1 || vRow > table.rows) {
+        context->fault = QObject::tr("the file's rows are out of order");
+        return READSTAT_HANDLER_ABORT;
+    }
+    if (vRow == table.rows) {
+        // The first value of a row: every variable is known by now. The row count in the header
+        // is only a claim: no more is reserved than the file could hold, one byte a cell.
         if (table.values.capacity() == 0 && context->expectedRows > 0)
-            table.values.reserve(size_t(context->expectedRows) * width);
+            table.values.reserve(size_t(
+                qMin<qint64>(qint64(context->expectedRows) * qint64(width), context->fileSize)));
         table.rows = vRow + 1;
         table.values.resize(size_t(table.rows) * width, missing);
     }
@@ -160,6 +190,8 @@ StatsReader::Result StatsReader::read(
     Context context;
     context.table = &vTable;
     context.progress = &vProgress;
+    context.fileSize = QFileInfo(vPath).size();
+    context.stata = parse == readstat_parse_dta;
     readstat_parser_t* parser = readstat_parser_init();
     readstat_set_metadata_handler(parser, onMetadata);
     readstat_set_variable_handler(parser, onVariable);
@@ -182,11 +214,19 @@ StatsReader::Result StatsReader::read(
         return fail(QObject::tr("the file holds no numeric variables, only text: %1")
                         .arg(dropped.join(QStringLiteral(", "))));
     }
+    if (!context.fault.isEmpty()) {
+        vTable = StatsTable();
+        return fail(context.fault);
+    }
     if (error != READSTAT_OK) {
         vTable = StatsTable();
         QString reason = QString::fromUtf8(readstat_error_message(error));
         if (!context.errors.isEmpty())
             reason += QStringLiteral(" (%1)").arg(context.errors.join(QStringLiteral("; ")));
+        // ReadStat quotes the file's own bytes in some messages.
+        for (QChar& c : reason)
+            if (!c.isPrint() || c == QChar::ReplacementCharacter)
+                c = QLatin1Char('?');
         return fail(reason);
     }
     if (vTable.columns() == 0) {

@@ -16,6 +16,7 @@ struct StatsTable
     QStringList labels; // variable labels, empty where there is none
     QVector<QHash<double, QString>> valueLabels; // per column: value to its label
     QStringList droppedStrings; // string variables left out
+    QVector<bool> floatColumns; // per column: stored as 4-byte floats, not as doubles
     int rows = 0;
     std::vector<double> values; // row after row
 
@@ -25,6 +26,7 @@ struct StatsTable
         return values[size_t(vRow) * size_t(columns()) + size_t(vColumn)];
     }
     bool isMissing(int vRow, int vColumn) const { return std::isnan(value(vRow, vColumn)); }
+    bool isFloat(int vColumn) const { return floatColumns.value(vColumn, false); }
     // How many real observations of each column equal the code: written as the code, they
     // would turn into missing values.
     QVector<qint64> countEqual(double vCode) const;
