@@ -23,6 +23,7 @@ struct Context
     QHash<QString, QHash<double, QString>> labelSets;
     long expectedRows = -1;
     qint64 fileSize = 0;
+    size_t maxCells = 0;
     bool stata = false;
     int formatVersion = 0;
     QString fault; // why a handler stopped the parse
@@ -91,6 +92,30 @@ int onVariable(int vIndex, readstat_variable_t* vVariable, const char* vLabelSet
     return READSTAT_HANDLER_OK;
 }
 
+// Makes room for one more row; false when the table would grow past what the reader may use.
+bool addRow(Context& vContext)
+{
+    StatsTable& table = *vContext.table;
+    const size_t width = size_t(table.columns());
+    // The row count in the header is only a claim: no more is reserved than the file could
+    // hold at one byte a cell.
+    if (table.values.capacity() == 0 && vContext.expectedRows > 0) {
+        size_t claimed = size_t(
+            qMin<qint64>(qint64(vContext.expectedRows) * qint64(width), vContext.fileSize));
+        if (vContext.maxCells > 0)
+            claimed = qMin(claimed, vContext.maxCells);
+        table.values.reserve(claimed);
+    }
+    if (vContext.maxCells > 0 && size_t(table.rows + 1) * width > vContext.maxCells) {
+        vContext.fault = QObject::tr("its table is larger than the %1 MB the reader may use")
+                             .arg(qulonglong(vContext.maxCells * sizeof(double) >> 20));
+        return false;
+    }
+    ++table.rows;
+    table.values.resize(size_t(table.rows) * width, missing);
+    return true;
+}
+
 int onValue(int vRow, readstat_variable_t* vVariable, readstat_value_t vValue, void* vContext)
 {
     auto* context = static_cast<Context*>(vContext);
@@ -98,22 +123,16 @@ int onValue(int vRow, readstat_variable_t* vVariable, readstat_value_t vValue, v
     const int column = context->columnOf.value(readstat_variable_get_index(vVariable), -1);
     if (column < 0)
         return READSTAT_HANDLER_OK;
-    const size_t width = size_t(table.columns());
     if (vRow < table.rows - 1 || vRow > table.rows) {
         context->fault = QObject::tr("the file's rows are out of order");
         return READSTAT_HANDLER_ABORT;
     }
-    if (vRow == table.rows) {
-        // The first value of a row: every variable is known by now. The row count in the header
-        // is only a claim: no more is reserved than the file could hold, one byte a cell.
-        if (table.values.capacity() == 0 && context->expectedRows > 0)
-            table.values.reserve(size_t(
-                qMin<qint64>(qint64(context->expectedRows) * qint64(width), context->fileSize)));
-        table.rows = vRow + 1;
-        table.values.resize(size_t(table.rows) * width, missing);
-    }
+    // The first value of a row: every variable is known by now.
+    if (vRow == table.rows && !addRow(*context))
+        return READSTAT_HANDLER_ABORT;
     // System-missing, user-defined (SPSS values and ranges) and tagged (.a-.z) all count.
     const bool isMissing = readstat_value_is_missing(vValue, vVariable);
+    const size_t width = size_t(table.columns());
     table.values[size_t(vRow) * width + size_t(column)] = isMissing ? missing : numberOf(vValue);
     return READSTAT_HANDLER_OK;
 }
@@ -175,8 +194,8 @@ bool StatsReader::isStatsFile(const QString& vPath)
     return parserFor(vPath) != nullptr;
 }
 
-StatsReader::Result StatsReader::read(
-    const QString& vPath, StatsTable& vTable, QString* vReason, const Progress& vProgress)
+StatsReader::Result StatsReader::read(const QString& vPath, StatsTable& vTable, QString* vReason,
+    const Progress& vProgress, size_t vMaxCells)
 {
     auto fail = [vReason](const QString& vText) {
         if (vReason)
@@ -192,6 +211,7 @@ StatsReader::Result StatsReader::read(
     context.progress = &vProgress;
     context.fileSize = QFileInfo(vPath).size();
     context.stata = parse == readstat_parse_dta;
+    context.maxCells = vMaxCells;
     readstat_parser_t* parser = readstat_parser_init();
     readstat_set_metadata_handler(parser, onMetadata);
     readstat_set_variable_handler(parser, onVariable);
