@@ -94,29 +94,28 @@ StatsReader::Result StatsProcess::read(const QString& vPath, StatsTable& vTable,
         reader.kill();
         reader.waitForFinished(-1);
     };
-    while (answer.state() == StatsPipe::Decoder::Reading) {
+    const QString garbage = tr("the reader program answered with something that is not a table");
+    // Until the reader has ended, whatever it has sent: Cancel and the time limit are looked at
+    // between short waits.
+    for (;;) {
         if (vProgress && !vProgress(answer.percent())) {
             stop();
             return StatsReader::Cancelled;
         }
         if (elapsed.elapsed() > qint64(seconds) * 1000) {
             stop();
-            return fail(
-                tr("reading it took longer than %n seconds, so it was stopped", nullptr, seconds));
+            return fail(seconds == 1
+                    ? tr("reading it took longer than 1 second, so it was stopped")
+                    : tr("reading it took longer than %1 seconds, so it was stopped").arg(seconds));
         }
-        // Short waits: Cancel and the time limit are looked at in between.
         const bool more = reader.waitForReadyRead(100);
-        answer.feed(reader.readAllStandardOutput());
+        if (answer.feed(reader.readAllStandardOutput()) == StatsPipe::Decoder::Garbage) {
+            stop();
+            return fail(garbage);
+        }
         if (!more && reader.state() == QProcess::NotRunning)
             break;
     }
-    const StatsPipe::Decoder::State end = answer.state();
-    if (end == StatsPipe::Decoder::Garbage) {
-        stop();
-        return fail(tr("the reader program answered with something that is not a table"));
-    }
-    // The answer is only taken from a reader that ended well after it.
-    reader.waitForFinished(-1);
     answer.feed(reader.readAllStandardOutput());
     const bool exited = reader.exitStatus() == QProcess::NormalExit;
     if (answer.state() == StatsPipe::Decoder::Table && exited && reader.exitCode() == 0) {
@@ -126,7 +125,7 @@ StatsReader::Result StatsProcess::read(const QString& vPath, StatsTable& vTable,
     if (answer.state() == StatsPipe::Decoder::Failure && exited && reader.exitCode() == 1)
         return fail(answer.reason());
     if (answer.state() == StatsPipe::Decoder::Garbage)
-        return fail(tr("the reader program answered with something that is not a table"));
-    return fail(tr("reading it stopped the reader program (%1); the file may be damaged")
+        return fail(garbage);
+    return fail(tr("the reader program ended without a table (%1); the file may be damaged")
                     .arg(exited ? tr("exit code %1").arg(reader.exitCode()) : tr("it crashed")));
 }
