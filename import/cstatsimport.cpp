@@ -6,7 +6,7 @@
 #include "mimport.h"
 #include "namefixer.h"
 #include "processobjects.h"
-#include "statsreader.h"
+#include "statsprocess.h"
 #include "tooldata.h"
 
 BackgroundTask::Result CStatsImport::load(const QString& vPath, Qt::CaseSensitivity vNameCase)
@@ -18,7 +18,7 @@ BackgroundTask::Result CStatsImport::load(const QString& vPath, Qt::CaseSensitiv
         = BackgroundTask::run(tr("Reading %1").arg(QFileInfo(vPath).fileName()),
             [&](const BackgroundTask::Progress& vProgress) {
                 // Reading is most of the work; the missing-data counts take the rest.
-                const StatsReader::Result read = StatsReader::read(vPath, *table, &reason,
+                const StatsReader::Result read = StatsProcess::read(vPath, *table, &reason,
                     [&vProgress](int vPercent) { return vProgress(vPercent * 9 / 10); });
                 if (read != StatsReader::Ok)
                     return false;

@@ -22,6 +22,11 @@ struct Context
     QStringList labelSetOf; // per column: the name of its value-label set
     QHash<QString, QHash<double, QString>> labelSets;
     long expectedRows = -1;
+    qint64 fileSize = 0;
+    size_t maxCells = 0;
+    bool stata = false;
+    int formatVersion = 0;
+    QString fault; // why a handler stopped the parse
 };
 
 double numberOf(readstat_value_t vValue)
@@ -46,13 +51,32 @@ int onMetadata(readstat_metadata_t* vMetadata, void* vContext)
 {
     auto* context = static_cast<Context*>(vContext);
     context->expectedRows = readstat_get_row_count(vMetadata);
+    context->formatVersion = readstat_get_file_format_version(vMetadata);
     return READSTAT_HANDLER_OK;
+}
+
+// Stata keeps each variable's value-label set name in a fixed-width field, and the parser hands
+// over a pointer into that field: a name that fills it has no NUL inside the buffer.
+QString labelSetName(const Context& vContext, const char* vLabelSet)
+{
+    if (!vLabelSet)
+        return QString();
+    if (!vContext.stata)
+        return QString::fromUtf8(vLabelSet);
+    const size_t width = vContext.formatVersion >= 118 ? 129
+        : vContext.formatVersion >= 110                ? 33
+                                                       : 9;
+    return QString::fromUtf8(vLabelSet, int(strnlen(vLabelSet, width)));
 }
 
 int onVariable(int vIndex, readstat_variable_t* vVariable, const char* vLabelSet, void* vContext)
 {
     auto* context = static_cast<Context*>(vContext);
     StatsTable& table = *context->table;
+    if (vIndex < 0 || vIndex > context->columnOf.size()) {
+        context->fault = QObject::tr("the file's variables are out of order");
+        return READSTAT_HANDLER_ABORT;
+    }
     while (context->columnOf.size() <= vIndex)
         context->columnOf.append(-1);
     const QString name = QString::fromUtf8(readstat_variable_get_name(vVariable));
@@ -64,8 +88,32 @@ int onVariable(int vIndex, readstat_variable_t* vVariable, const char* vLabelSet
     table.names.append(name);
     table.labels.append(QString::fromUtf8(readstat_variable_get_label(vVariable)));
     table.floatColumns.append(readstat_variable_get_type(vVariable) == READSTAT_TYPE_FLOAT);
-    context->labelSetOf.append(vLabelSet ? QString::fromUtf8(vLabelSet) : QString());
+    context->labelSetOf.append(labelSetName(*context, vLabelSet));
     return READSTAT_HANDLER_OK;
+}
+
+// Makes room for one more row; false when the table would grow past what the reader may use.
+bool addRow(Context& vContext)
+{
+    StatsTable& table = *vContext.table;
+    const size_t width = size_t(table.columns());
+    // The row count in the header is only a claim: no more is reserved than the file could
+    // hold at one byte a cell.
+    if (table.values.capacity() == 0 && vContext.expectedRows > 0) {
+        size_t claimed = size_t(
+            qMin<qint64>(qint64(vContext.expectedRows) * qint64(width), vContext.fileSize));
+        if (vContext.maxCells > 0)
+            claimed = qMin(claimed, vContext.maxCells);
+        table.values.reserve(claimed);
+    }
+    if (vContext.maxCells > 0 && size_t(table.rows + 1) * width > vContext.maxCells) {
+        vContext.fault = QObject::tr("its table is larger than the %1 MB the reader may use")
+                             .arg(qulonglong(vContext.maxCells * sizeof(double) >> 20));
+        return false;
+    }
+    ++table.rows;
+    table.values.resize(size_t(table.rows) * width, missing);
+    return true;
 }
 
 int onValue(int vRow, readstat_variable_t* vVariable, readstat_value_t vValue, void* vContext)
@@ -75,16 +123,16 @@ int onValue(int vRow, readstat_variable_t* vVariable, readstat_value_t vValue, v
     const int column = context->columnOf.value(readstat_variable_get_index(vVariable), -1);
     if (column < 0)
         return READSTAT_HANDLER_OK;
-    const size_t width = size_t(table.columns());
-    if (vRow >= table.rows) {
-        // The first value of a row: every variable is known by now.
-        if (table.values.capacity() == 0 && context->expectedRows > 0)
-            table.values.reserve(size_t(context->expectedRows) * width);
-        table.rows = vRow + 1;
-        table.values.resize(size_t(table.rows) * width, missing);
+    if (vRow < table.rows - 1 || vRow > table.rows) {
+        context->fault = QObject::tr("the file's rows are out of order");
+        return READSTAT_HANDLER_ABORT;
     }
+    // The first value of a row: every variable is known by now.
+    if (vRow == table.rows && !addRow(*context))
+        return READSTAT_HANDLER_ABORT;
     // System-missing, user-defined (SPSS values and ranges) and tagged (.a-.z) all count.
     const bool isMissing = readstat_value_is_missing(vValue, vVariable);
+    const size_t width = size_t(table.columns());
     table.values[size_t(vRow) * width + size_t(column)] = isMissing ? missing : numberOf(vValue);
     return READSTAT_HANDLER_OK;
 }
@@ -152,8 +200,8 @@ bool StatsReader::isStatsFile(const QString& vPath)
     return parserFor(vPath) != nullptr;
 }
 
-StatsReader::Result StatsReader::read(
-    const QString& vPath, StatsTable& vTable, QString* vReason, const Progress& vProgress)
+StatsReader::Result StatsReader::read(const QString& vPath, StatsTable& vTable, QString* vReason,
+    const Progress& vProgress, size_t vMaxCells)
 {
     auto fail = [vReason](const QString& vText) {
         if (vReason)
@@ -167,6 +215,9 @@ StatsReader::Result StatsReader::read(
     Context context;
     context.table = &vTable;
     context.progress = &vProgress;
+    context.fileSize = QFileInfo(vPath).size();
+    context.stata = parse == readstat_parse_dta;
+    context.maxCells = vMaxCells;
     readstat_parser_t* parser = readstat_parser_init();
     readstat_set_metadata_handler(parser, onMetadata);
     readstat_set_variable_handler(parser, onVariable);
@@ -189,11 +240,19 @@ StatsReader::Result StatsReader::read(
         return fail(QObject::tr("the file holds no numeric variables, only text: %1")
                         .arg(dropped.join(QStringLiteral(", "))));
     }
+    if (!context.fault.isEmpty()) {
+        vTable = StatsTable();
+        return fail(context.fault);
+    }
     if (error != READSTAT_OK) {
         vTable = StatsTable();
         QString reason = QString::fromUtf8(readstat_error_message(error));
         if (!context.errors.isEmpty())
             reason += QStringLiteral(" (%1)").arg(context.errors.join(QStringLiteral("; ")));
+        // ReadStat quotes the file's own bytes in some messages.
+        for (QChar& c : reason)
+            if (!c.isPrint() || c == QChar::ReplacementCharacter)
+                c = QLatin1Char('?');
         return fail(reason);
     }
     if (vTable.columns() == 0) {

@@ -19,7 +19,8 @@ public:
     static QStringList patterns();
     static bool isStatsFile(const QString& vPath);
 
-    // On failure vReason says why, in ReadStat's words where it had any.
+    // On failure vReason says why, in ReadStat's words where it had any. A table of more than
+    // vMaxCells cells (0: any size) is refused as soon as the file shows it.
     static Result read(const QString& vPath, StatsTable& vTable, QString* vReason,
-        const Progress& vProgress = Progress());
+        const Progress& vProgress = Progress(), size_t vMaxCells = 0);
 };

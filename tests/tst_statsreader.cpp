@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -70,6 +71,8 @@ private slots:
     void tenThousandColumns();
     void badFiles_data();
     void badFiles();
+    void damagedFiles_data();
+    void damagedFiles();
     void cancel();
     void toolDataText();
     void toolDataWrite();
@@ -239,6 +242,29 @@ void TestStatsReader::badFiles()
         QVERIFY2(said.contains(reason), qPrintable(said));
     QCOMPARE(table.rows, 0);
     QCOMPARE(table.columns(), 0);
+}
+
+// Inputs that once overran a buffer, claimed gigabytes or ran for minutes: the sanitizer build
+// checks that reading them touches no memory it should not.
+void TestStatsReader::damagedFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    const QDir fixtures(QStringLiteral(QUARN_TEST_DATA_DIR "/bad-statistics-files"));
+    const QStringList files = fixtures.entryList(StatsReader::patterns(), QDir::Files);
+    QVERIFY(files.size() >= 17);
+    for (const QString& file : files)
+        QTest::newRow(qPrintable(file)) << fixtures.filePath(file);
+}
+
+void TestStatsReader::damagedFiles()
+{
+    QFETCH(QString, file);
+    StatsTable table;
+    QString reason;
+    QCOMPARE(StatsReader::read(file, table, &reason), StatsReader::Failed);
+    QVERIFY2(!reason.isEmpty(), "a failure says why");
+    QCOMPARE(table.rows, 0);
+    QVERIFY(table.values.capacity() == 0);
 }
 
 void TestStatsReader::cancel()

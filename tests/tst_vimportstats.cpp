@@ -1,5 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -367,6 +369,10 @@ void TestVImportStats::badFileKeepsTable_data()
                                << "only text: town";
     QTest::newRow("no rows") << "empty.sav"
                              << "the file holds no rows";
+    // Inputs that once crashed the reader, took gigabytes or ran for minutes.
+    const QDir damaged(QStringLiteral(QUARN_TEST_DATA_DIR "/bad-statistics-files"));
+    for (const QString& file : damaged.entryList({"*.sav", "*.dta"}, QDir::Files))
+        QTest::newRow(qPrintable(file)) << file << "";
 }
 
 void TestVImportStats::badFileKeepsTable()
@@ -379,6 +385,9 @@ void TestVImportStats::badFileKeepsTable()
     QCOMPARE(
         write(Sav, dir->filePath("names.sav"), {Variable("town", true)}, {{"Bern"}}), QString());
     QCOMPARE(write(Sav, dir->filePath("empty.sav"), {Variable("x")}, {}), QString());
+    const QString damaged = QStringLiteral(QUARN_TEST_DATA_DIR "/bad-statistics-files/") + file;
+    if (QFile::exists(damaged))
+        QVERIFY(QFile::copy(damaged, dir->filePath(file)));
 
     const QString good = dir->filePath("good.sav");
     QCOMPARE(write(Sav, good, {Variable("x"), Variable("y")}, {{1.0, 2.0}}), QString());

@@ -1,5 +1,5 @@
 # Installs the build into a scratch folder and checks the layout a desktop needs: the program in
-# a folder of its own with its manual beside it, the command on the PATH, the menu entry, the
+# a folder of its own with its manual and its statistics-file reader beside it, the command on the PATH, the menu entry, the
 # icon and the .imp file type that the menu entry claims.
 set(root "${BUILD_DIR}/install-check")
 file(REMOVE_RECURSE "${root}")
@@ -11,7 +11,8 @@ if(NOT result EQUAL 0)
 endif()
 
 set(prefix "${root}/usr")
-foreach(path lib/quarn-gui/quarn-gui lib/quarn-gui/resources/QuarnUserManual.pdf
+foreach(path lib/quarn-gui/quarn-gui lib/quarn-gui/quarn-statsreader
+             lib/quarn-gui/resources/QuarnUserManual.pdf
              share/applications/quarn-gui.desktop share/mime/packages/quarn-gui.xml
              share/icons/hicolor/scalable/apps/quarn-gui.svg
              share/icons/hicolor/48x48/apps/quarn-gui.png)

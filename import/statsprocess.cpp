@@ -1,0 +1,131 @@
+#include "statsprocess.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+
+#include "statspipe.h"
+
+namespace {
+
+// Enough for a table of a hundred million cells; a reader past it is stopped.
+constexpr int defaultMemoryMb = 4096;
+// Generous: a reader that is still working is more likely stuck than slow.
+constexpr int baseSeconds = 120;
+constexpr qint64 bytesPerExtraSecond = 4 << 20;
+
+struct Setup
+{
+    QMutex lock;
+    QString program;
+    int memoryMb = defaultMemoryMb;
+    int seconds = 0;
+};
+
+Setup& setup()
+{
+    static Setup instance;
+    return instance;
+}
+
+} // namespace
+
+QString StatsProcess::program()
+{
+    QMutexLocker locked(&setup().lock);
+    if (!setup().program.isEmpty())
+        return setup().program;
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("quarn-statsreader"));
+}
+
+void StatsProcess::setProgram(const QString& vPath)
+{
+    QMutexLocker locked(&setup().lock);
+    setup().program = vPath;
+}
+
+void StatsProcess::setLimits(int vMemoryMb, int vSeconds)
+{
+    QMutexLocker locked(&setup().lock);
+    setup().memoryMb = vMemoryMb > 0 ? vMemoryMb : defaultMemoryMb;
+    setup().seconds = qMax(0, vSeconds);
+}
+
+StatsReader::Result StatsProcess::read(const QString& vPath, StatsTable& vTable, QString* vReason,
+    const StatsReader::Progress& vProgress)
+{
+    auto fail = [vReason](const QString& vText) {
+        if (vReason)
+            *vReason = vText;
+        return StatsReader::Failed;
+    };
+    vTable = StatsTable();
+    if (!StatsReader::isStatsFile(vPath))
+        return fail(tr("not a statistics file type this program reads"));
+    int memoryMb, seconds;
+    {
+        QMutexLocker locked(&setup().lock);
+        memoryMb = setup().memoryMb;
+        seconds = setup().seconds;
+    }
+    if (seconds == 0)
+        seconds = baseSeconds + int(QFileInfo(vPath).size() / bytesPerExtraSecond);
+
+    QProcess reader;
+    // What a sanitizer or the parser says goes to our own log, not into the table.
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader.setProgram(program());
+    reader.setArguments({QStringLiteral("--memory-mb"), QString::number(memoryMb),
+        QStringLiteral("--seconds"), QString::number(seconds), vPath});
+    reader.start(QIODevice::ReadOnly);
+    if (!reader.waitForStarted(-1))
+        return fail(tr("the reader program %1 could not be started (%2)")
+                        .arg(QDir::toNativeSeparators(reader.program()), reader.errorString()));
+    reader.closeWriteChannel();
+
+    // The table may take a quarter of the reader's memory, and its record a little more.
+    StatsPipe::Decoder answer((quint64(memoryMb) << 20) / 4 + (quint64(64) << 20));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto stop = [&reader] {
+        reader.kill();
+        reader.waitForFinished(-1);
+    };
+    const QString garbage = tr("the reader program answered with something that is not a table");
+    // Until the reader has ended, whatever it has sent: Cancel and the time limit are looked at
+    // between short waits.
+    for (;;) {
+        if (vProgress && !vProgress(answer.percent())) {
+            stop();
+            return StatsReader::Cancelled;
+        }
+        if (elapsed.elapsed() > qint64(seconds) * 1000) {
+            stop();
+            return fail(seconds == 1
+                    ? tr("reading it took longer than 1 second, so it was stopped")
+                    : tr("reading it took longer than %1 seconds, so it was stopped").arg(seconds));
+        }
+        const bool more = reader.waitForReadyRead(100);
+        if (answer.feed(reader.readAllStandardOutput()) == StatsPipe::Decoder::Garbage) {
+            stop();
+            return fail(garbage);
+        }
+        if (!more && reader.state() == QProcess::NotRunning)
+            break;
+    }
+    answer.feed(reader.readAllStandardOutput());
+    const bool exited = reader.exitStatus() == QProcess::NormalExit;
+    if (answer.state() == StatsPipe::Decoder::Table && exited && reader.exitCode() == 0) {
+        vTable = answer.takeTable();
+        return StatsReader::Ok;
+    }
+    if (answer.state() == StatsPipe::Decoder::Failure && exited && reader.exitCode() == 1)
+        return fail(answer.reason());
+    if (answer.state() == StatsPipe::Decoder::Garbage)
+        return fail(garbage);
+    return fail(tr("the reader program ended without a table (%1); the file may be damaged")
+                    .arg(exited ? tr("exit code %1").arg(reader.exitCode()) : tr("it crashed")));
+}

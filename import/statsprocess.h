@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+#include "statsreader.h"
+
+// Reads a statistics file with the reader program beside the executable, so that no file,
+// however damaged, can take down the window that holds unsaved work: the reader runs with
+// bounded memory and time, and what it hands back is checked before it is used.
+class StatsProcess
+{
+    Q_DECLARE_TR_FUNCTIONS(StatsProcess)
+
+public:
+    // As StatsReader::read, and like it meant for a worker thread: it waits for the reader.
+    static StatsReader::Result read(const QString& vPath, StatsTable& vTable, QString* vReason,
+        const StatsReader::Progress& vProgress = StatsReader::Progress());
+
+    static QString program();
+    // Tests put another program in its place or tighten the limits; 0 seconds is the default,
+    // which grows with the file's size.
+    static void setProgram(const QString& vPath);
+    static void setLimits(int vMemoryMb, int vSeconds);
+};
