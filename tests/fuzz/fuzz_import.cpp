@@ -1,6 +1,6 @@
 // A data file's way into the imported table: reading, the separator check, the header, the rows.
 // Target: import/cimport.cpp import/mimport.cpp import/textfilereader.cpp
-// Target: import/rowparser.cpp import/textlines.cpp
+// Target: import/rowparser.cpp import/textlines.cpp import/numbertext.cpp
 #include "cimport.h"
 #include "fuzzsupport.h"
 #include "mimport.h"

@@ -1,5 +1,6 @@
 // The statistics-file reader on any bytes, read as each format it knows. Its seeds were written
 // by ReadStat's own writer (as the tests' fixtures are), one or more for every format.
+// Target: import/statsreader.cpp
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
