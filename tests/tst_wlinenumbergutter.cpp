@@ -149,10 +149,15 @@ void TestWLineNumberGutter::numbersFollowScrolling()
 {
     NumberedEditor w(300);
     QVERIFY(QTest::qWaitForWindowExposed(&w.editor));
+    // A loaded machine may lay out the long document and size the gutter after the first paint.
+    const auto differ = [&w] {
+        const QImage shown = w.gutter->grab().toImage();
+        return shown.copy(w.row(14)) != shown.copy(w.row(9));
+    };
+    QTRY_VERIFY(differ());
     const QRect tenthRow = w.row(9);
     const QImage before = w.gutter->grab().toImage();
     const QImage tenth = before.copy(tenthRow);
-    QCOMPARE(before.copy(w.row(14)) == tenth, false);
 
     // Scroll five lines down: the tenth line's number moves up with its line.
     QAbstractTextDocumentLayout* layout = w.editor.document()->documentLayout();
