@@ -72,11 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             || table.labels.size() != columns || table.valueLabels.size() != columns
             || table.floatColumns.size() != columns)
             std::abort();
-        double sum = 0;
-        for (double value : table.values)
-            sum += value;
-        static volatile double sink;
-        sink = sum;
     }
     return 0;
 }
