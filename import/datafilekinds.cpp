@@ -38,11 +38,6 @@ bool DataFileKinds::isDataFile(const QString& vPath)
     return matches(vPath, patterns());
 }
 
-bool DataFileKinds::isStatsFile(const QString& vPath)
-{
-    return matches(vPath, statsPatterns());
-}
-
 bool DataFileKinds::opensInImport(const QString& vPath, bool vKnownCommandFile)
 {
     if (!isDataFile(vPath))

@@ -17,7 +17,6 @@ public:
 
     // By the file's ending, in any case.
     static bool isDataFile(const QString& vPath);
-    static bool isStatsFile(const QString& vPath);
 
     // Whether a file handed to the program opens in Import Data. A command file (".imp") never
     // does; data and statistics files always do. A ".txt" may be either: it is a command file

@@ -93,7 +93,8 @@ bool FileHandling::read()
     try {
         QByteArray bytes;
         ok = readBytes(&bytes);
-        lastBytes = ok ? FileBytes(bytes) : FileBytes();
+        // Only a file the user edits needs its bytes weighed (a hash, a count, a UTF-8 pass).
+        lastBytes = ok && textOnly ? FileBytes(bytes) : FileBytes();
         if (ok && textOnly && !lastBytes.notTextReason().isEmpty()) {
             readError = lastBytes.notTextReason();
             ok = false;

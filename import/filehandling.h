@@ -43,7 +43,8 @@ public:
     bool copyWithoutFirstLine(const QString& vTarget);
     // Why the last read failed; empty after a successful one.
     QString errorString() const { return readError; }
-    // The bytes the last read() found on disk, as they were before they became text.
+    // The bytes the last read() found on disk, as they were before they became text; kept only
+    // when textOnly is set.
     const FileBytes& bytesRead() const { return lastBytes; }
 
     TextLines contentLines;
