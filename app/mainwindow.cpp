@@ -7,7 +7,7 @@
 #include "datafilekinds.h"
 #include "drestorebackups.h"
 #include "logging.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "recentfiles.h"
 #include "singleinstance.h"
 #include "vabout.h"

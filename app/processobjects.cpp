@@ -1,4 +1,5 @@
-#include "processobjects.h"
+#include "importobjects.h"
+#include "settingsobjects.h"
 
 #include "cimport.h"
 #include "csettings.h"

@@ -1,7 +1,7 @@
 #include "recentfiles.h"
 
 #include "csettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 
 #include <QAction>
 #include <QFileInfo>

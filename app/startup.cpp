@@ -3,7 +3,7 @@
 #include "application.h"
 #include "csettings.h"
 #include "mainwindow.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 
 bool startUp(MainWindow& vWindow, const QStringList& vArguments)
 {

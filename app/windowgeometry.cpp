@@ -1,7 +1,7 @@
 #include "windowgeometry.h"
 
 #include "csettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>

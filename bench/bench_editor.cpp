@@ -2,7 +2,7 @@
 // and replacing, each beside the same work on a plain, unhighlighted document.
 
 #include "csettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "syntaxhighlighter.h"
 #include "wsyntaxeditor.h"
 #include "wtextfinder.h"

@@ -6,7 +6,7 @@
 #include "csettings.h"
 #include "msettings.h"
 #include "outputfeed.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "workspace.h"
 
 #include <QAction>

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "csettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "vimport.h"
 #include "wtextlinesview.h"
 

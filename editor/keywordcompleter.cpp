@@ -1,7 +1,7 @@
 #include "keywordcompleter.h"
 
 #include "csettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "syntaxhighlighter.h"
 
 #include "csettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 
 #include <QFont>
 #include <QTextDocument>

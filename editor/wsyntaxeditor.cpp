@@ -4,7 +4,7 @@
 #include "csettings.h"
 #include "currentlineband.h"
 #include "keywordcompleter.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "syntaxhighlighter.h"
 #include "wlinenumbergutter.h"
 

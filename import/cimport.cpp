@@ -7,7 +7,8 @@
 
 #include "csettings.h"
 #include "mimport.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
+#include "importobjects.h"
 #include "rowparser.h"
 #include "textfilereader.h"
 

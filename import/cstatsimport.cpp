@@ -5,7 +5,7 @@
 
 #include "mimport.h"
 #include "namefixer.h"
-#include "processobjects.h"
+#include "importobjects.h"
 #include "statsprocess.h"
 #include "tooldata.h"
 

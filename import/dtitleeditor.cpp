@@ -6,7 +6,8 @@
 
 #include "csettings.h"
 #include "mimport.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
+#include "importobjects.h"
 
 namespace {
 

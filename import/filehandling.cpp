@@ -24,7 +24,7 @@
 #include "datafilekinds.h"
 #include "logging.h"
 #include "numbertext.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 
 namespace {
 

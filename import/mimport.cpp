@@ -10,7 +10,8 @@
 #include "cimport.h"
 #include "csettings.h"
 #include "numbertext.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
+#include "importobjects.h"
 #include "textlines.h"
 
 DataRows::Block& DataRows::last()

@@ -1,7 +1,7 @@
 #include "csettings.h"
 
 #include "msettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 
 #include <QApplication>
 #include <QFileInfo>

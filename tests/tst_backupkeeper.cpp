@@ -16,7 +16,6 @@
 #include "mainwindow.h"
 #include "modalwatcher.h"
 #include "msettings.h"
-#include "processobjects.h"
 #include "toplevels.h"
 #include "workspace.h"
 

@@ -9,7 +9,7 @@
 #include "csettings.h"
 #include "fixtures.h"
 #include "msettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 
 // Runs the stand-in tool as real batch jobs through the single-node Slurm that the cluster_up
 // test brought up, here and through the sshd beside it.

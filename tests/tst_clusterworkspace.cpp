@@ -13,7 +13,7 @@
 #include "fixtures.h"
 #include "modalwatcher.h"
 #include "msettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "toplevels.h"
 #include "workspace.h"
 

@@ -7,7 +7,6 @@
 #include "fixtures.h"
 #include "modalwatcher.h"
 #include "msettings.h"
-#include "processobjects.h"
 #include "toplevels.h"
 
 class TestCSettings : public QObject

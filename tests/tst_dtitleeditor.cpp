@@ -11,7 +11,8 @@
 #include "dtitleeditor.h"
 #include "mimport.h"
 #include "modalwatcher.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
+#include "importobjects.h"
 #include "toplevels.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "csettings.h"
 #include "keywordcompleter.h"
 #include "modalwatcher.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "toplevels.h"
 #include "wsyntaxeditor.h"
 

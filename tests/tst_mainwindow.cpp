@@ -25,7 +25,7 @@
 #include "fixtures.h"
 #include "mainwindow.h"
 #include "modalwatcher.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "recentfiles.h"
 #include "statsfixtures.h"
 #include "toplevels.h"

@@ -9,7 +9,8 @@
 #include "csettings.h"
 #include "mimport.h"
 #include "modalwatcher.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
+#include "importobjects.h"
 #include "toplevels.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include "fixtures.h"
 #include "msettings.h"
-#include "processobjects.h"
 
 using Getter = std::function<QVariant(const MSettings&)>;
 

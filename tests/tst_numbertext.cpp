@@ -6,7 +6,7 @@
 #include "mimport.h"
 #include "missingsummary.h"
 #include "numbertext.h"
-#include "processobjects.h"
+#include "importobjects.h"
 
 // What a number is, and that every place telling numbers from text agrees on it: the header
 // line, the separator check, the table's marking and the missing-value counts.

@@ -12,7 +12,6 @@
 #include "fixtures.h"
 #include "msettings.h"
 #include "processhandling.h"
-#include "processobjects.h"
 
 // Collects what one run of the tool sent through the signals.
 struct RunRecord

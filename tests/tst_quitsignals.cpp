@@ -17,7 +17,7 @@
 #include "mainwindow.h"
 #include "modalwatcher.h"
 #include "msettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "quitsignals.h"
 #include "toplevels.h"
 #include "workspace.h"

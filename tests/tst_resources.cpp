@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "msettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 
 class TestResources : public QObject
 {

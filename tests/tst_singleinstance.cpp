@@ -22,7 +22,6 @@
 #include "fixtures.h"
 #include "modalwatcher.h"
 #include "msettings.h"
-#include "processobjects.h"
 #include "singleinstance.h"
 #include "toplevels.h"
 

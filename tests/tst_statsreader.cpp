@@ -10,7 +10,7 @@
 #include "dtitleeditor.h"
 #include "fixtures.h"
 #include "namefixer.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "statsfixtures.h"
 #include "statsreader.h"
 #include "tooldata.h"

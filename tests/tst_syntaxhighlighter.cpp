@@ -6,7 +6,7 @@
 #include <QTextLayout>
 
 #include "csettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "syntaxhighlighter.h"
 
 // One letter per character for what the highlighter made of it, so a whole line's colouring

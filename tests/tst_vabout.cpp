@@ -7,7 +7,6 @@
 #include "csettings.h"
 #include "fixtures.h"
 #include "modalwatcher.h"
-#include "processobjects.h"
 #include "toplevels.h"
 #include "vabout.h"
 

@@ -24,7 +24,7 @@
 #include "fixtures.h"
 #include "mimport.h"
 #include "modalwatcher.h"
-#include "processobjects.h"
+#include "importobjects.h"
 #include "statsfixtures.h"
 #include "toplevels.h"
 #include "vimport.h"

@@ -24,7 +24,7 @@
 #include "mainwindow.h"
 #include "modalwatcher.h"
 #include "msettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "startup.h"
 #include "toplevels.h"
 #include "vsettings.h"

@@ -6,7 +6,7 @@
 
 #include "csettings.h"
 #include "modalwatcher.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "toplevels.h"
 #include "wlinenumbergutter.h"
 #include "wsyntaxeditor.h"

@@ -21,7 +21,7 @@
 #include "modalwatcher.h"
 #include "msettings.h"
 #include "outputfeed.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "toplevels.h"
 #include "workspace.h"
 

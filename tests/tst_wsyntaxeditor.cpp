@@ -10,7 +10,7 @@
 
 #include "csettings.h"
 #include "modalwatcher.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "syntaxhighlighter.h"
 #include "toplevels.h"
 #include "wsyntaxeditor.h"

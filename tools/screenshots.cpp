@@ -9,7 +9,7 @@
 #include "drestorebackups.h"
 #include "mainwindow.h"
 #include "msettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "recentfiles.h"
 #include "vabout.h"
 #include "wmissingpicture.h"

@@ -1,7 +1,7 @@
 #include "clusterrunner.h"
 
 #include "csettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "processhandling.h"
 
 #include "csettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "toolprocess.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "datafilekinds.h"
 #include "logging.h"
 #include "outputfeed.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "runstatus.h"
 #include "text.h"
 

@@ -3,7 +3,7 @@
 // Target: workspace/workspace.cpp
 #include "csettings.h"
 #include "fuzzsupport.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "workspace.h"
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // Target: editor/syntaxhighlighter.cpp
 #include "csettings.h"
 #include "fuzzsupport.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 #include "syntaxhighlighter.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -4,7 +4,7 @@
 #include "cimport.h"
 #include "fuzzsupport.h"
 #include "mimport.h"
-#include "processobjects.h"
+#include "importobjects.h"
 
 #include <cstdlib>
 

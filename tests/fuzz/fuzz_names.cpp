@@ -3,7 +3,8 @@
 #include "csettings.h"
 #include "fuzzsupport.h"
 #include "mimport.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
+#include "importobjects.h"
 
 // Input: the names, then (after a NUL) the separator, then the number of columns in its first
 // byte. Answers why the names did not reach the header, or nothing when they did.

@@ -3,7 +3,8 @@
 #include "cimport.h"
 #include "csettings.h"
 #include "mimport.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
+#include "importobjects.h"
 
 #include <QFile>
 #include <QSettings>

@@ -2,7 +2,7 @@
 #include "ui_vsettings.h"
 
 #include "csettings.h"
-#include "processobjects.h"
+#include "settingsobjects.h"
 
 #include <QApplication>
 #include <QCloseEvent>
