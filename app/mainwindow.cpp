@@ -43,6 +43,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(ui->actionMinimize, &QAction::triggered, this, &QWidget::showMinimized);
     urlOpener = [](const QUrl& vUrl) { return QDesktopServices::openUrl(vUrl); };
 
+    connect(&cSettings, &CSettings::did_failToolCheck, this, &MainWindow::showToolCheckFailure);
     connect(&cSettings, &CSettings::notifyQuarnCheckFailed, this,
         &MainWindow::on_notifyQuarnCheckFailed);
     connect(this, &MainWindow::do_open, this, qOverload<QString>(&MainWindow::on_open));
@@ -362,6 +363,18 @@ void MainWindow::on_actionSave_All_triggered()
 void MainWindow::on_settings()
 {
     showOnce(settingsScreen);
+}
+
+void MainWindow::showToolCheckFailure(QString vMessage)
+{
+    // Before the main window shows, at start-up, the box stands alone.
+    QMessageBox box;
+    box.setWindowTitle(tr("Quarn Command Tool"));
+    box.setTextFormat(Qt::RichText);
+    box.setIcon(QMessageBox::Warning);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setText(vMessage);
+    box.exec();
 }
 
 void MainWindow::on_notifyQuarnCheckFailed()

@@ -71,6 +71,7 @@ private slots:
     void on_about();
     void on_actionAbout_triggered();
     void on_settings();
+    void showToolCheckFailure(QString vMessage);
     void on_notifyQuarnCheckFailed();
     void on_actionSettings_triggered();
     void on_actionHelp_triggered();

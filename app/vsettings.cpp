@@ -5,10 +5,10 @@
 #include "settingsobjects.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QRegularExpressionValidator>
 
@@ -33,6 +33,8 @@ VSettings::VSettings(QWidget* parent)
       ui(new Ui::USetting)
 {
     ui->setupUi(this);
+    // Closed, the screen goes with its edits; the MDI area's sub-window goes with it.
+    setAttribute(Qt::WA_DeleteOnClose);
     ui->tw_Category->expandAll();
     // A wider screen widens the pages, not the list of categories.
     ui->splitter->setStretchFactor(1, 1);
@@ -305,15 +307,11 @@ void VSettings::on_pb_Apply_clicked()
 
 void VSettings::on_pb_Close_clicked()
 {
-    close();
-}
-
-void VSettings::closeEvent(QCloseEvent* event)
-{
-    // The screen lives in its sub-window; taking that down takes the screen and its edits too.
-    if (QWidget* subWindow = parentWidget())
-        subWindow->deleteLater();
-    event->accept();
+    // In the MDI area its sub-window closes, and being deleted on close takes the screen along.
+    if (auto* subWindow = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        subWindow->close();
+    else
+        close();
 }
 
 void VSettings::on_notifyQuarnCheckFailed()

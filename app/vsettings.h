@@ -26,9 +26,6 @@ public:
 public slots:
     void on_notifyQuarnCheckFailed();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private slots:
     void setSyntaxEditorExampleFont();
     void setSyntaxEditorExampleOutLogFont();

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 
 CSettings::CSettings(QObject* parent) : QObject(parent)
 {
@@ -238,16 +237,11 @@ void CSettings::checkCommandLineTool(bool vCheckDefault)
         setCommandLineToolName(defaultCommandLineToolName());
         return;
     }
-    QMessageBox box;
-    box.setWindowTitle(tr("Quarn Command Tool"));
-    box.setTextFormat(Qt::RichText);
-    box.setIcon(QMessageBox::Warning);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setText(found ? tr("Cannot find Bundled Quarn Command Tool")
-                      : tr("Cannot find Quarn Command Tool<br>Please download and install from "
-                           "%1<br>And set the path to Quarn Executable in Settings/Quarn")
-                            .arg(downloadLink()));
-    box.exec();
+    emit did_failToolCheck(found ? tr("Cannot find Bundled Quarn Command Tool")
+                                 : tr("Cannot find Quarn Command Tool<br>Please download and "
+                                      "install from %1<br>And set the path to Quarn Executable "
+                                      "in Settings/Quarn")
+                                       .arg(downloadLink()));
     emit notifyQuarnCheckFailed();
 }
 

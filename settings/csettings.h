@@ -91,6 +91,9 @@ signals:
     void do_apply();
     void did_apply();
     void do_checkCommandLineTool();
+    // A failed tool check, with what to tell the user (rich text); notifyQuarnCheckFailed()
+    // follows it.
+    void did_failToolCheck(QString vMessage);
     void notifyQuarnCheckFailed();
 
 public slots:

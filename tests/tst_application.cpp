@@ -166,7 +166,11 @@ void TestApplication::missingToolReportedBeforeShow()
     watcher.answerMessageBox(QMessageBox::Ok);
     QVERIFY(startUp(window, {"quarn-gui"}));
     QCOMPARE(watcher.seen().size(), 1);
-    QCOMPARE(watcher.seen().first().caption, QString("Quarn Command Tool"));
+    const ModalWatcher::Seen box = watcher.seen().first();
+    QCOMPARE(box.caption, QString("Quarn Command Tool"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(box.text.startsWith("Cannot find Quarn Command Tool<br>"));
     QVERIFY(!shownAtReport);
     QVERIFY(window.isVisible());
     window.close();

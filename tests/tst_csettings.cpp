@@ -91,26 +91,22 @@ void TestCSettings::toolCheck()
 
     CSettings settings;
     settings.setCommandLineToolName(tool);
+    QSignalSpy told(&settings, &CSettings::did_failToolCheck);
     QSignalSpy failed(&settings, &CSettings::notifyQuarnCheckFailed);
-    ModalWatcher watcher;
-    watcher.answerMessageBox(QMessageBox::Ok);
     settings.checkCommandLineTool(checkDefault);
 
     const QString expected = after == "default" ? CSettings::defaultCommandLineToolName() : tool;
     QCOMPARE(MSettings().commandLineToolName(), expected);
     QCOMPARE(settings.isDefaultCommandLineTool(), after == "default");
     QCOMPARE(failed.count(), warning.isEmpty() ? 0 : 1);
-    QCOMPARE(watcher.seen().size(), warning.isEmpty() ? 0 : 1);
+    QCOMPARE(told.count(), warning.isEmpty() ? 0 : 1);
     if (warning.isEmpty())
         return;
-    const ModalWatcher::Seen box = watcher.seen().first();
-    QCOMPARE(box.caption, QString("Quarn Command Tool"));
-    QCOMPARE(box.icon, QMessageBox::Warning);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    const QString text = told.first().first().toString();
     if (warning == "bundled") {
-        QCOMPARE(box.text, QString("Cannot find Bundled Quarn Command Tool"));
+        QCOMPARE(text, QString("Cannot find Bundled Quarn Command Tool"));
     } else {
-        QCOMPARE(box.text,
+        QCOMPARE(text,
             QString("Cannot find Quarn Command Tool<br>Please download and install "
                     "from %1<br>And set the path to Quarn Executable in "
                     "Settings/Quarn")

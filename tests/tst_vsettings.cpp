@@ -707,7 +707,9 @@ void TestVSettings::resetGoesThroughToolCheck()
     DefaultTool defaultTool(defaultPresent);
     const QString own = writeFixture(dir, "own-quarn", "x");
     MSettings().setCommandLineToolName(own);
-    VSettings screen(nullptr);
+    MainWindow window;
+    window.show();
+    VSettings& screen = *openScreen(window);
     QSignalSpy failed(&cSettings, &CSettings::notifyQuarnCheckFailed);
     ModalWatcher watcher;
     if (!defaultPresent)
@@ -722,6 +724,7 @@ void TestVSettings::resetGoesThroughToolCheck()
     QCOMPARE(watcher.seen().size(), defaultPresent ? 0 : 1);
     if (!defaultPresent)
         QCOMPARE(watcher.seen().first().text, QString("Cannot find Bundled Quarn Command Tool"));
+    window.close();
 }
 
 void TestVSettings::settingsActionKeepsOneScreen()
