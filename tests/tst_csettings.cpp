@@ -5,7 +5,6 @@
 
 #include "csettings.h"
 #include "fixtures.h"
-#include "modalwatcher.h"
 #include "msettings.h"
 #include "toplevels.h"
 
