@@ -31,15 +31,7 @@ ClusterRunner::ClusterRunner(QObject* parent) : Runner(parent)
     connect(&pollTimer, &QTimer::timeout, this, &ClusterRunner::poll);
 }
 
-ClusterRunner::~ClusterRunner()
-{
-    // Commands still on their way must not report to an object that is going.
-    for (QProcess* process : findChildren<QProcess*>()) {
-        process->disconnect(this);
-        process->kill();
-        process->waitForFinished(2000);
-    }
-}
+ClusterRunner::~ClusterRunner() = default;
 
 void ClusterRunner::setSettings(const ClusterSettings& vSettings)
 {
@@ -49,7 +41,7 @@ void ClusterRunner::setSettings(const ClusterSettings& vSettings)
 
 void ClusterRunner::setSshOptions(const QStringList& vOptions)
 {
-    sshOptions = vOptions;
+    shell.setSshOptions(vOptions);
 }
 
 void ClusterRunner::setPollInterval(int vMs)
@@ -62,27 +54,12 @@ bool ClusterRunner::isRunning() const
     return running;
 }
 
-void ClusterRunner::commandLine(const QString& vHost, const QStringList& vCommand,
-    QString* vProgram, QStringList* vArguments) const
-{
-    *vProgram = vCommand.value(0);
-    *vArguments = vCommand.mid(1);
-    if (vHost.isEmpty())
-        return;
-    // Never a password prompt, never an unknown host; the command reaches the remote shell
-    // quoted word by word.
-    *vProgram = QStringLiteral("ssh");
-    *vArguments = QStringList {QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
-                      QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=yes")}
-        + sshOptions + QStringList {QStringLiteral("--"), vHost, shellCommand(vCommand)};
-}
-
 void ClusterRunner::cancelNow()
 {
     if (!current.id.isEmpty()) {
         QString program;
         QStringList arguments;
-        commandLine(
+        shell.commandLine(
             current.loginHost, {QStringLiteral("scancel"), current.id}, &program, &arguments);
         QProcess process;
         process.start(program, arguments);
@@ -93,69 +70,13 @@ void ClusterRunner::cancelNow()
     reset();
 }
 
-void ClusterRunner::exec(const QString& vHost, const QStringList& vCommand,
-    const QByteArray& vInput, Done vDone, bool vGuarded)
+ClusterRunner::Done ClusterRunner::guarded(Done vDone) const
 {
-    auto* process = new QProcess(this);
-    QString program;
-    QStringList arguments;
-    commandLine(vHost, vCommand, &program, &arguments);
-    const int generation = vGuarded ? followGeneration : -1;
-    auto report = [this, generation, vDone](const Result& vResult) {
-        if (generation < 0 || generation == followGeneration)
+    const int generation = followGeneration;
+    return [this, generation, vDone](const Result& vResult) {
+        if (generation == followGeneration)
             vDone(vResult);
     };
-    connect(process, &QProcess::errorOccurred, this,
-        [process, program, report](QProcess::ProcessError vError) {
-            if (vError != QProcess::FailedToStart)
-                return;
-            process->deleteLater();
-            Result result;
-            result.error = tr("Could not run %1: %2").arg(program, process->errorString());
-            report(result);
-        });
-    const QString name = vCommand.value(0);
-    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-        [process, program, name, report](int vExitCode, QProcess::ExitStatus vStatus) {
-            process->deleteLater();
-            Result result;
-            result.exitCode = vStatus == QProcess::NormalExit ? vExitCode : -1;
-            result.out = process->readAllStandardOutput();
-            result.err = process->readAllStandardError();
-            if (result.exitCode != 0) {
-                // ssh answers 255 for its own failures; any other code is the command's.
-                const QString who
-                    = program == QLatin1String("ssh") && vExitCode != 255 ? name : program;
-                result.error = tr("%1 failed with exit code %2: %3")
-                                   .arg(who)
-                                   .arg(result.exitCode)
-                                   .arg(trimmedText(result.err));
-            }
-            report(result);
-        });
-    process->start(program, arguments);
-    if (!vInput.isEmpty())
-        process->write(vInput);
-    process->closeWriteChannel();
-}
-
-void ClusterRunner::writeFile(const QString& vPath, const QByteArray& vContent, Done vDone)
-{
-    if (current.loginHost.isEmpty()) {
-        Result result;
-        QSaveFile file(vPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(vContent) != vContent.size()
-            || !file.commit())
-            result.error = tr("Could not write %1: %2").arg(vPath, file.errorString());
-        else
-            result.exitCode = 0;
-        vDone(result);
-        return;
-    }
-    exec(current.loginHost,
-        {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("cat > \"$1\""),
-            QStringLiteral("sh"), vPath},
-        vContent, vDone);
 }
 
 bool ClusterRunner::run(QString vSyntaxFile)
@@ -164,11 +85,37 @@ bool ClusterRunner::run(QString vSyntaxFile)
         return false;
     if (!settingsSet)
         settings = cSettings.cluster();
-    const QString host = settings.loginHost.trimmed();
-    QString tool = settings.toolPath.trimmed();
-    if (tool.isEmpty())
-        tool = cSettings.commandLineToolName();
-    if (tool.trimmed().isEmpty()) {
+    QString workFolder;
+    if (!checkBeforeRun(vSyntaxFile) || !checkCluster(&workFolder) || !readInputs(vSyntaxFile))
+        return false;
+    const QString folder = workFolder + QLatin1Char('/') + QFileInfo(vSyntaxFile).completeBaseName()
+        + QLatin1Char('-')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    jobTool = toolPath();
+    jobArguments = cSettings.commandLineToolParams();
+    jobKeyword = jobArguments.indexOf(cSettings.commandsFileKeyword());
+    QString error;
+    if (!compose(folder, &error)) {
+        emit did_sendErr(error);
+        return false;
+    }
+
+    reset();
+    current.folder = folder;
+    current.loginHost = settings.loginHost.trimmed();
+    current.inputs << commandName;
+    if (!dataName.isEmpty())
+        current.inputs << dataName;
+    current.inputs << QString::fromLatin1(scriptName);
+    running = true;
+    makeFolder();
+    return true;
+}
+
+// The checks any runner makes before a run.
+bool ClusterRunner::checkBeforeRun(const QString& vSyntaxFile)
+{
+    if (toolPath().trimmed().isEmpty()) {
         emit did_sendErr(noToolMessage());
         return false;
     }
@@ -176,11 +123,28 @@ bool ClusterRunner::run(QString vSyntaxFile)
         emit did_sendErr(unsavedMessage());
         return false;
     }
-    QFile commandFile(vSyntaxFile);
-    if (!commandFile.exists()) {
+    if (!QFile::exists(vSyntaxFile)) {
         emit did_sendErr(fileGoneMessage(vSyntaxFile));
         return false;
     }
+    if (!cSettings.commandLineToolParams().contains(cSettings.commandsFileKeyword())) {
+        emit did_sendErr(noKeywordMessage(cSettings.commandsFileKeyword()));
+        return false;
+    }
+    return true;
+}
+
+QString ClusterRunner::toolPath() const
+{
+    const QString tool = settings.toolPath.trimmed();
+    return tool.isEmpty() ? cSettings.commandLineToolName() : tool;
+}
+
+// The login host, and the folder the job folders go in: on this machine a relative one is taken
+// from home.
+bool ClusterRunner::checkCluster(QString* vWorkFolder)
+{
+    const QString host = settings.loginHost.trimmed();
     if (host.startsWith(QLatin1Char('-'))
         || host.contains(QRegularExpression(QStringLiteral("\\s")))) {
         emit did_sendErr(tr("The login host \"%1\" is not of the form user@host. Correct it in "
@@ -188,26 +152,31 @@ bool ClusterRunner::run(QString vSyntaxFile)
                              .arg(host));
         return false;
     }
-    QString workFolder = settings.workFolder.trimmed();
-    if (workFolder.isEmpty()) {
+    *vWorkFolder = settings.workFolder.trimmed();
+    if (vWorkFolder->isEmpty()) {
         emit did_sendErr(tr("The remote working folder is not set. Set it in Settings › Cluster."));
         return false;
     }
     if (host.isEmpty())
-        workFolder = QDir::home().absoluteFilePath(workFolder);
+        *vWorkFolder = QDir::home().absoluteFilePath(*vWorkFolder);
+    return true;
+}
+
+// The data file travels with the command file; the copy's data command names it in the job
+// folder, where the tool runs.
+bool ClusterRunner::readInputs(const QString& vSyntaxFile)
+{
+    QFile commandFile(vSyntaxFile);
     if (!commandFile.open(QIODevice::ReadOnly)) {
         emit did_sendErr(tr("Could not read %1: %2").arg(vSyntaxFile, commandFile.errorString()));
         return false;
     }
     QString text = QString::fromUtf8(commandFile.readAll());
     const QFileInfo commandInfo(vSyntaxFile);
-    files.clear();
-
-    // The data file travels with the command file; the copy's data command names it in the job
-    // folder, where the tool runs.
+    commandName = commandInfo.fileName();
+    dataName.clear();
+    dataBytes.clear();
     const QString data = dataFile(text, cSettings.dataCommand(), cSettings.syntaxCaseSensitive());
-    QByteArray dataBytes;
-    QString dataName;
     if (!data.isEmpty()) {
         const QString dataPath = commandInfo.absoluteDir().absoluteFilePath(data);
         QFile dataFile(dataPath);
@@ -221,62 +190,7 @@ bool ClusterRunner::run(QString vSyntaxFile)
         text = withDataFile(
             text, cSettings.dataCommand(), cSettings.syntaxCaseSensitive(), dataName);
     }
-
-    const QString folder = workFolder + QLatin1Char('/') + commandInfo.completeBaseName()
-        + QLatin1Char('-')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    jobTool = tool;
-    jobArguments = cSettings.commandLineToolParams();
-    jobKeyword = jobArguments.indexOf(cSettings.commandsFileKeyword());
-    if (jobKeyword < 0) {
-        emit did_sendErr(noKeywordMessage(cSettings.commandsFileKeyword()));
-        return false;
-    }
-    commandName = commandInfo.fileName();
-    QString error;
-    if (!compose(folder, &error)) {
-        emit did_sendErr(error);
-        return false;
-    }
-    files << qMakePair(commandName, text.toUtf8());
-    if (!dataName.isEmpty())
-        files << qMakePair(dataName, dataBytes);
-
-    reset();
-    current.folder = folder;
-    current.loginHost = host;
-    for (const auto& file : qAsConst(files))
-        current.inputs << file.first;
-    current.inputs << QString::fromLatin1(scriptName);
-    running = true;
-    if (host.isEmpty()) {
-        if (!QDir().mkpath(folder))
-            fail(tr("Could not make the job folder %1").arg(folder));
-        else
-            prepare(0);
-        return true;
-    }
-    // The folder's full path, since the tool runs inside it and a relative path would miss.
-    exec(host,
-        {QStringLiteral("sh"), QStringLiteral("-c"),
-            QStringLiteral("mkdir -p -- \"$1\" && cd -- \"$1\" && pwd -P"), QStringLiteral("sh"),
-            folder},
-        {}, [this](const Result& vResult) {
-            QString made = QString::fromUtf8(vResult.out);
-            if (made.endsWith(QLatin1Char('\n')))
-                made.chop(1);
-            QString error = vResult.error;
-            if (error.isEmpty() && made.isEmpty())
-                error = tr("Could not make the job folder %1").arg(current.folder);
-            if (error.isEmpty()) {
-                current.folder = made;
-                compose(made, &error);
-            }
-            if (!error.isEmpty())
-                fail(error);
-            else
-                prepare(0);
-        });
+    commandBytes = text.toUtf8();
     return true;
 }
 
@@ -289,25 +203,75 @@ bool ClusterRunner::compose(const QString& vFolder, QString* vError)
         settings, vFolder, vFolder + QLatin1Char('/') + QLatin1String(scriptName), &sbatch, vError);
 }
 
-void ClusterRunner::prepare(int vStep)
+void ClusterRunner::makeFolder()
 {
-    if (vStep > files.size()) {
-        submit();
+    if (current.loginHost.isEmpty()) {
+        if (!QDir().mkpath(current.folder))
+            fail(tr("Could not make the job folder %1").arg(current.folder));
+        else
+            uploadCommandFile();
         return;
     }
-    const bool isScript = vStep == files.size();
-    writeFile(jobPath(isScript ? QString::fromLatin1(scriptName) : files[vStep].first),
-        isScript ? script : files[vStep].second, [this, vStep](const Result& vResult) {
+    // The folder's full path, since the tool runs inside it and a relative path would miss.
+    shell.exec(current.loginHost,
+        {QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mkdir -p -- \"$1\" && cd -- \"$1\" && pwd -P"), QStringLiteral("sh"),
+            current.folder},
+        {}, guarded([this](const Result& vResult) { folderMade(vResult); }));
+}
+
+void ClusterRunner::folderMade(const Result& vResult)
+{
+    QString made = QString::fromUtf8(vResult.out);
+    if (made.endsWith(QLatin1Char('\n')))
+        made.chop(1);
+    QString error = vResult.error;
+    if (error.isEmpty() && made.isEmpty())
+        error = tr("Could not make the job folder %1").arg(current.folder);
+    if (error.isEmpty()) {
+        current.folder = made;
+        compose(made, &error);
+    }
+    if (!error.isEmpty())
+        fail(error);
+    else
+        uploadCommandFile();
+}
+
+void ClusterRunner::uploadCommandFile()
+{
+    upload(commandName, commandBytes, &ClusterRunner::uploadData);
+}
+
+void ClusterRunner::uploadData()
+{
+    if (dataName.isEmpty())
+        writeScript();
+    else
+        upload(dataName, dataBytes, &ClusterRunner::writeScript);
+}
+
+void ClusterRunner::writeScript()
+{
+    upload(QString::fromLatin1(scriptName), script, &ClusterRunner::submit);
+}
+
+void ClusterRunner::upload(
+    const QString& vName, const QByteArray& vContent, void (ClusterRunner::*vNext)())
+{
+    shell.writeFile(
+        current.loginHost, jobPath(vName), vContent, guarded([this, vNext](const Result& vResult) {
             if (!vResult.error.isEmpty())
                 fail(vResult.error);
             else
-                prepare(vStep + 1);
-        });
+                (this->*vNext)();
+        }));
 }
 
 void ClusterRunner::submit()
 {
-    exec(current.loginHost, sbatch, {}, [this](const Result& vResult) { submitted(vResult); });
+    shell.exec(current.loginHost, sbatch, {},
+        guarded([this](const Result& vResult) { submitted(vResult); }));
 }
 
 void ClusterRunner::submitted(const Result& vResult)
@@ -393,11 +357,11 @@ void ClusterRunner::stop()
     stopRequested = true;
     if (current.id.isEmpty())
         return; // cancelled as soon as the scheduler has given it a number
-    exec(current.loginHost, {QStringLiteral("scancel"), current.id}, {},
-        [this](const Result& vResult) {
+    shell.exec(current.loginHost, {QStringLiteral("scancel"), current.id}, {},
+        guarded([this](const Result& vResult) {
             if (!vResult.error.isEmpty())
                 emit did_sendErr(vResult.error + QLatin1Char('\n'));
-        });
+        }));
 }
 
 void ClusterRunner::poll()
@@ -443,11 +407,11 @@ void ClusterRunner::query(Done vDone)
     const QStringList squeue {QStringLiteral("squeue"), QStringLiteral("-h"), QStringLiteral("-j"),
         current.id, QStringLiteral("-o"), QStringLiteral("%T|%N|%M")};
     if (current.loginHost.isEmpty()) {
-        exec({}, squeue, {}, [this, out, err, vDone](const Result& vQueue) {
+        shell.exec({}, squeue, {}, guarded([this, out, err, vDone](const Result& vQueue) {
             readLocal(out, &outOffset, true);
             readLocal(err, &errOffset, false);
             vDone(vQueue);
-        });
+        }));
         return;
     }
     // One login per look: the queue's answer, then each output file's new bytes after their
@@ -459,10 +423,10 @@ void ClusterRunner::query(Done vDone)
         "  printf '%s\\n' \"$n\"; if [ \"$n\" -gt 0 ]; then tail -c +\"$(($2 + 1))\" \"$1\" | head "
         "-c \"$n\"; fi; }\n"
         "part \"$2\" \"$4\"; part \"$3\" \"$5\"\n");
-    exec(current.loginHost,
+    shell.exec(current.loginHost,
         {QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), current.id, out,
             err, QString::number(outOffset), QString::number(errOffset)},
-        {}, [this, vDone](const Result& vResult) {
+        {}, guarded([this, vDone](const Result& vResult) {
             if (!vResult.error.isEmpty()) {
                 vDone(vResult);
                 return;
@@ -491,7 +455,7 @@ void ClusterRunner::query(Done vDone)
                 rest = rest.mid(count);
             }
             vDone(queue);
-        });
+        }));
 }
 
 void ClusterRunner::readLocal(const QString& vPath, qint64* vOffset, bool vOut)
@@ -522,20 +486,20 @@ void ClusterRunner::finish()
     query([this](const Result&) {
         // Accounting has the outcome where it is kept; otherwise the controller still knows the
         // job for a while after its end.
-        exec(current.loginHost,
+        shell.exec(current.loginHost,
             {QStringLiteral("sacct"), QStringLiteral("-n"), QStringLiteral("-P"),
                 QStringLiteral("-X"), QStringLiteral("-j"), current.id, QStringLiteral("-o"),
                 QStringLiteral("State,ExitCode,Elapsed,NodeList")},
-            {}, [this](const Result& vAccounting) {
+            {}, guarded([this](const Result& vAccounting) {
                 const State fromAccounting = fromSacct(QString::fromUtf8(vAccounting.out));
                 if (vAccounting.error.isEmpty() && fromAccounting.known) {
                     finishWith(fromAccounting);
                     return;
                 }
-                exec(current.loginHost,
+                shell.exec(current.loginHost,
                     {QStringLiteral("scontrol"), QStringLiteral("show"), QStringLiteral("job"),
                         QStringLiteral("-o"), current.id},
-                    {}, [this](const Result& vControl) {
+                    {}, guarded([this](const Result& vControl) {
                         State state = fromScontrol(QString::fromUtf8(vControl.out));
                         if (!state.known) {
                             emit did_sendErr(vControl.error + QLatin1Char('\n'));
@@ -544,8 +508,8 @@ void ClusterRunner::finish()
                                 = tr("the scheduler no longer knows job %1").arg(current.id);
                         }
                         finishWith(state);
-                    });
-            });
+                    }));
+            }));
     });
 }
 
@@ -568,13 +532,11 @@ void ClusterRunner::fetchResults(
         fetchNext(names, fetched, vJob, vFolder, vMayReplace);
         return;
     }
-    exec(
-        vJob.loginHost,
+    shell.exec(vJob.loginHost,
         {QStringLiteral("find"), vJob.folder, QStringLiteral("-mindepth"), QStringLiteral("1"),
             QStringLiteral("-maxdepth"), QStringLiteral("1"), QStringLiteral("-type"),
             QStringLiteral("f"), QStringLiteral("-printf"), QStringLiteral("%f\\0")},
-        {},
-        [this, names, fetched, vJob, vFolder, vMayReplace](const Result& vResult) {
+        {}, [this, names, fetched, vJob, vFolder, vMayReplace](const Result& vResult) {
             if (!vResult.error.isEmpty()) {
                 emit did_sendErr(vResult.error + QLatin1Char('\n'));
                 emit did_fetch({});
@@ -584,8 +546,7 @@ void ClusterRunner::fetchResults(
                 if (!name.isEmpty() && !vJob.inputs.contains(QString::fromUtf8(name)))
                     *names << QString::fromUtf8(name);
             fetchNext(names, fetched, vJob, vFolder, vMayReplace);
-        },
-        false);
+        });
 }
 
 void ClusterRunner::fetchNext(std::shared_ptr<QStringList> vNames,
@@ -624,8 +585,7 @@ void ClusterRunner::fetchNext(std::shared_ptr<QStringList> vNames,
         }
         return;
     }
-    exec(
-        vJob.loginHost, {QStringLiteral("cat"), QStringLiteral("--"), source}, {},
+    shell.exec(vJob.loginHost, {QStringLiteral("cat"), QStringLiteral("--"), source}, {},
         [this, store, vNames, vDone, vJob, vFolder, vMayReplace](const Result& vResult) {
             if (!vResult.error.isEmpty()) {
                 emit did_sendErr(vResult.error + QLatin1Char('\n'));
@@ -633,6 +593,5 @@ void ClusterRunner::fetchNext(std::shared_ptr<QStringList> vNames,
                 return;
             }
             store(vResult.out);
-        },
-        false);
+        });
 }

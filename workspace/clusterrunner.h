@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clusterjob.h"
+#include "remoteshell.h"
 #include "runner.h"
 
 #include <QByteArray>
@@ -58,27 +59,28 @@ signals:
     void did_fetch(QStringList vFiles);
 
 private:
-    struct Result
-    {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-        QString error; // a message for the Log pane when the command failed, else empty
-    };
-    using Done = std::function<void(const Result&)>;
+    using Result = RemoteShell::Result;
+    using Done = RemoteShell::Done;
 
-    // Runs a command here, or on vHost through ssh. A guarded command that answers after the
-    // runner let its job go is not reported.
-    void commandLine(const QString& vHost, const QStringList& vCommand, QString* vProgram,
-        QStringList* vArguments) const;
-    void exec(const QString& vHost, const QStringList& vCommand, const QByteArray& vInput,
-        Done vDone, bool vGuarded = true);
-    void writeFile(const QString& vPath, const QByteArray& vContent, Done vDone);
+    // The answer of a command for the current job; dropped once the runner has let the job go.
+    Done guarded(Done vDone) const;
+
+    // run()'s steps, in order; each goes on to the next, or ends in fail().
+    bool checkBeforeRun(const QString& vSyntaxFile);
+    QString toolPath() const;
+    bool checkCluster(QString* vWorkFolder);
+    bool readInputs(const QString& vSyntaxFile);
     bool compose(const QString& vFolder, QString* vError);
-    void prepare(int vStep);
+    void makeFolder();
+    void folderMade(const Result& vResult);
+    void uploadCommandFile();
+    void uploadData();
+    void writeScript();
+    void upload(const QString& vName, const QByteArray& vContent, void (ClusterRunner::*vNext)());
     void submit();
     void submitted(const Result& vResult);
     void fail(const QString& vMessage);
+
     void startFollowing();
     void poll();
     // The queue's answer about the job, after the new output has gone out.
@@ -94,7 +96,6 @@ private:
 
     ClusterSettings settings;
     bool settingsSet = false;
-    QStringList sshOptions;
     QTimer pollTimer;
     Job current;
     bool running = false;
@@ -107,12 +108,16 @@ private:
     qint64 errOffset = 0;
     std::unique_ptr<QTextDecoder> outDecoder;
     std::unique_ptr<QTextDecoder> errDecoder;
-    // What run() prepared for the submit steps.
-    QList<QPair<QString, QByteArray>> files;
+    // What run() prepared for the steps after it.
+    QString commandName;
+    QByteArray commandBytes;
+    QString dataName;
+    QByteArray dataBytes;
     QString jobTool;
     QStringList jobArguments;
     int jobKeyword = 0;
-    QString commandName;
     QByteArray script;
     QStringList sbatch;
+    // Last, so its commands are ended before anything they would report to goes.
+    RemoteShell shell;
 };
