@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-// Shows the file helper's warnings to the user.
+// The one way the screens show a warning the user only has to acknowledge.
 class CError : public QObject
 {
     Q_OBJECT

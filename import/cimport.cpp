@@ -44,8 +44,11 @@ bool CImport::readText(
 {
     lastCancelled = false;
     lastFailure.clear();
-    if (!dataFile.isValid(true))
+    lastWarning.clear();
+    if (!dataFile.isValid(true)) {
+        lastWarning = dataFile.warning();
         return false;
+    }
     TextFileReader reader(dataFile.fileName, vDocument != nullptr);
     reader.documentLimit = vDocumentLimit;
     const DataLoad::Result result
@@ -80,9 +83,12 @@ void CImport::restore(const Snapshot& vSnapshot)
 
 bool CImport::save(const QString& vText)
 {
+    lastWarning.clear();
     if (!dataFile.isValid(false))
         return false;
-    return dataFile.save(vText);
+    const bool saved = dataFile.save(vText);
+    lastWarning = dataFile.warning();
+    return saved;
 }
 
 void CImport::importMissingValue(const QString& vImportMissingValue)
@@ -109,6 +115,7 @@ bool CImport::importData()
 {
     const QChar before = dataFile.separator;
     const bool consistent = dataFile.checkSeparator();
+    lastWarning = dataFile.warning();
     const QChar separator = dataFile.separator;
     bool header = false;
     const QString headerText = dataFile.headerLine(&header);
@@ -141,6 +148,7 @@ QString CImport::noHeaderCopyPath(const QString& vDataFile)
 
 bool CImport::checkHeader(QString* vDataFile)
 {
+    lastWarning.clear();
     // A file removed since it was read is as unusable for a project as no file at all.
     if (!dataFile.isValid(false) || !QFileInfo::exists(dataFile.fileName)) {
         QMessageBox::critical(
@@ -160,8 +168,10 @@ bool CImport::checkHeader(QString* vDataFile)
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes)
         return false;
-    if (!dataFile.copyWithoutFirstLine(copy))
+    if (!dataFile.copyWithoutFirstLine(copy)) {
+        lastWarning = dataFile.warning();
         return false;
+    }
     if (vDataFile)
         *vDataFile = copy;
     return true;

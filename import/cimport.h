@@ -40,6 +40,9 @@ public:
     // import that failed that way left the table as it was).
     bool cancelled() const { return lastCancelled; }
     QString failure() const { return lastFailure; }
+    // What the screen warns the user of after the last step on the data file (no file open, an
+    // inconsistent separator, a failed save); empty when there is nothing to say.
+    QString warning() const { return lastWarning; }
 
     // The data file as it stands, to put back when a load that replaces it is cancelled.
     struct Snapshot
@@ -73,4 +76,5 @@ private:
     DataLoad load;
     bool lastCancelled = false;
     QString lastFailure;
+    QString lastWarning;
 };

@@ -6,9 +6,13 @@
 #include <QStringList>
 
 #include "filebytes.h"
+#include "filedialogs.h"
+#include "textfile.h"
 #include "textlines.h"
 
-// One text file: its path, its content cut into lines, and the dialogs that choose it.
+// One text file: its path, its content cut into lines, and the dialogs that choose it. A step
+// that fails says why (errorString()) and what to warn the user of (warning()); the screens
+// that drive it show the warning.
 class FileHandling : public QObject
 {
     Q_OBJECT
@@ -16,6 +20,7 @@ class FileHandling : public QObject
 public:
     explicit FileHandling(QObject* parent = nullptr);
 
+    // With vNotify, no file set counts as a failure with its warning.
     bool isValid(bool vNotify) const;
     bool setFile(const QString& vFileName);
     bool openDialog();
@@ -41,20 +46,23 @@ public:
     bool removeFirstLine();
     // Writes the file without its first line to another file; the file itself is left alone.
     bool copyWithoutFirstLine(const QString& vTarget);
-    // Why the last read failed; empty after a successful one.
-    QString errorString() const { return readError; }
+    // Why the last step failed; empty after one that succeeded.
+    QString errorString() const { return lastError; }
+    // What the user is to be warned of after the last step; empty when it failed quietly (a
+    // cancelled dialog, a file that could not be read) or did not fail.
+    QString warning() const { return lastWarning; }
     // The bytes the last read() found on disk, as they were before they became text; kept only
     // when textOnly is set.
-    const FileBytes& bytesRead() const { return lastBytes; }
+    const FileBytes& bytesRead() const { return disk.bytesRead(); }
 
     TextLines contentLines;
     bool valid = false;
     QString fileName;
     QChar separator {QChar::Null};
-    QString openCaption {QStringLiteral("Select file to open")};
-    QString saveCaption {QStringLiteral("Enter file name to save")};
+    QString openCaption {FileDialogs::defaultOpenCaption()};
+    QString saveCaption {FileDialogs::defaultSaveCaption()};
     QString filePatterns;
-    QString filterFormat {QStringLiteral("Files (%1)")};
+    QString filterFormat {FileDialogs::defaultFilterFormat()};
     // Added to a name typed without an extension in the save dialog; empty adds nothing.
     QString defaultSuffix;
     // Which remembered folder the dialogs start in when there is no file at hand.
@@ -72,15 +80,15 @@ signals:
     void did_save();
 
 private:
-    QString dialogFilter() const;
-    QString dialogStart(bool vSave) const;
+    FileDialogs::Request dialogRequest(const QString& vCaption) const;
     void rememberFolder(const QString& vPath) const;
-    bool readBytes(QByteArray* vBytes);
-    QString tooLarge(qint64 vSize) const;
+    TextFile& onDisk();
+    bool writeTo(TextFile& vFile, const QByteArray& vBytes);
     bool bytesWithoutFirstLine(QByteArray* vRest);
-    bool writeFile(const QByteArray& vBytes) const;
-    bool writeBytes(const QByteArray& vBytes, QString* vReason) const;
+    bool fail(const QString& vReason, const QString& vWarning) const;
+    void succeed();
 
-    QString readError;
-    FileBytes lastBytes;
+    TextFile disk;
+    mutable QString lastError;
+    mutable QString lastWarning;
 };

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "textfile.h"
 
 TextLines::TextLines(const QByteArray& vUtf8) : whole(vUtf8)
 {
@@ -92,11 +95,5 @@ QString TextLines::decode(const char* vUtf8, int vSize)
 
 QByteArray TextLines::fileText(QByteArray vBytes)
 {
-    if (const void* nul = std::memchr(vBytes.constData(), 0, size_t(vBytes.size())))
-        vBytes.truncate(int(static_cast<const char*>(nul) - vBytes.constData()));
-    if (std::memchr(vBytes.constData(), '\r', size_t(vBytes.size())))
-        vBytes.replace("\r\n", "\n");
-    if (vBytes.startsWith("\xEF\xBB\xBF"))
-        vBytes.remove(0, 3);
-    return vBytes;
+    return TextFile::textOf(std::move(vBytes));
 }

@@ -19,6 +19,7 @@
 
 #include <atomic>
 
+#include "cerror.h"
 #include "cimport.h"
 #include "csettings.h"
 #include "dataload.h"
@@ -40,6 +41,13 @@ QMessageBox::StandardButton critical(
     const QString& vText, QMessageBox::StandardButtons vButtons = QMessageBox::Ok)
 {
     return QMessageBox::critical(nullptr, VImport::tr("Import Data"), vText, vButtons);
+}
+
+// The controller finds what is wrong with the data file; the screen says it.
+void showDataFileWarning()
+{
+    if (!cImport.warning().isEmpty())
+        CError::warning(cImport.warning());
 }
 
 std::atomic<qsizetype> largeChars {qsizetype(4) * 1024 * 1024};
@@ -128,8 +136,10 @@ bool VImport::readData(bool vReimport)
     const CImport::Snapshot before = cImport.snapshot();
     std::shared_ptr<DocumentFill> document;
     bool ok = cImport.readText(nullptr, &document, largeChars);
+    showDataFileWarning();
     if (ok && vReimport) {
         const bool imported = cImport.importData();
+        showDataFileWarning();
         if (cImport.cancelled() || !cImport.failure().isEmpty()) {
             cImport.restore(before);
             ok = false;
@@ -223,6 +233,7 @@ void VImport::importData()
         return;
     }
     const bool imported = cImport.importData();
+    showDataFileWarning();
     if (cImport.cancelled() || !cImport.failure().isEmpty()) {
         reportReadFailure();
         return;
@@ -428,9 +439,11 @@ void VImport::resizeColumns()
 
 bool VImport::saveText()
 {
+    const bool ok = cImport.save(largeText->isVisibleTo(this) ? largeText->toPlainText()
+                                                              : ui->te_FileContent->toPlainText());
+    showDataFileWarning();
     if (largeText->isVisibleTo(this))
-        return cImport.save(largeText->toPlainText());
-    const bool ok = cImport.save(ui->te_FileContent->toPlainText());
+        return ok;
     ui->te_FileContent->document()->setModified(!ok);
     return ok;
 }
@@ -468,8 +481,12 @@ bool VImport::checksBeforeImport()
 
 bool VImport::checksBeforeNewProject(QString* vDataFile)
 {
-    return checkFileDefined() && checkModifiedSaved() && checkImportSucceeded()
-        && mImport.checkNamesCount() && cImport.checkHeader(vDataFile);
+    if (!checkFileDefined() || !checkModifiedSaved() || !checkImportSucceeded()
+        || !mImport.checkNamesCount())
+        return false;
+    const bool ok = cImport.checkHeader(vDataFile);
+    showDataFileWarning();
+    return ok;
 }
 
 void VImport::on_tb_Open_clicked()

@@ -201,16 +201,13 @@ void TestCImport::importData()
     cImport.read(&ok);
     QVERIFY(ok);
     QSignalSpy imported(&cImport, &CImport::did_import);
-    if (!consistent)
-        watcher->answerMessageBox(QMessageBox::Ok);
 
     QCOMPARE(cImport.importData(), consistent);
     QCOMPARE(imported.count(), consistent ? 1 : 0);
     if (consistent)
         QCOMPARE(imported.first().first().toBool(), true);
-    QCOMPARE(watcher->seen().size(), consistent ? 1 : 2); // the open dialog, then the warning
-    if (!consistent)
-        QCOMPARE(watcher->seen().last().text, QString("Not a consistent separator"));
+    QCOMPARE(watcher->seen().size(), 1); // the open dialog; the screen shows the warning
+    QCOMPARE(cImport.warning(), consistent ? QString() : QString("Not a consistent separator"));
     QCOMPARE(mImport.headers(), names);
     QCOMPARE(shownRows(), rows);
     QCOMPARE(readBytes(path), bytes);
@@ -319,11 +316,12 @@ void TestCImport::checkHeaderAnswered()
     const QStringList names = mImport.headers();
     watcher->answerMessageBox(QMessageBox::StandardButton(answer));
     const bool written = !copyBytes.isNull();
-    if (answer == QMessageBox::Yes && !written)
-        watcher->answerMessageBox(QMessageBox::Ok); // the failed write's warning
 
     QString dataFile = "untouched";
     QCOMPARE(cImport.checkHeader(&dataFile), written);
+    // The failed write's warning, for the screen to show.
+    QCOMPARE(cImport.warning().startsWith(QString("Cannot save file '%1':\n").arg(copy)),
+        answer == QMessageBox::Yes && !written);
     const ModalWatcher::Seen box = watcher->seen().at(1);
     QCOMPARE(box.caption, QString("Import Data"));
     QCOMPARE(box.text,
@@ -458,13 +456,14 @@ void TestCImport::noFileSet()
     QSignalSpy saved(&cImport, &CImport::did_save);
     QVERIFY(!cImport.save("1 2\n"));
     QCOMPARE(watcher->seen().size(), 1); // the open dialog only: save fails quietly
+    QCOMPARE(cImport.warning(), QString());
     QCOMPARE(saved.count(), 0);
 
-    watcher->answerMessageBox(QMessageBox::Ok);
     bool ok = true;
     cImport.read(&ok);
     QVERIFY(!ok);
-    QCOMPARE(watcher->seen().last().text,
+    QCOMPARE(watcher->seen().size(), 1); // the screen shows the warning
+    QCOMPARE(cImport.warning(),
         QString("No file is open yet. Please choose Open to pick a file first."));
 }
 

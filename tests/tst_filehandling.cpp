@@ -108,7 +108,8 @@ private slots:
 private:
     // A box that shows up unexpectedly is answered instead of hanging the test.
     void answerStrayBox() { watcher->answerMessageBox(QMessageBox::Ok); }
-    void verifyOnlyWarning(const QString& vText);
+    // The file reports its warnings; the screens that drive it show them.
+    void verifyWarning(const FileHandling& vFile, const QString& vText);
 
     QTemporaryDir configHome;
     QString desktop;
@@ -142,14 +143,10 @@ void TestFileHandling::cleanup()
     verifyNoTopLevels();
 }
 
-void TestFileHandling::verifyOnlyWarning(const QString& vText)
+void TestFileHandling::verifyWarning(const FileHandling& vFile, const QString& vText)
 {
-    QCOMPARE(watcher->seen().size(), 1);
-    const ModalWatcher::Seen& box = watcher->seen().first();
-    QCOMPARE(box.kind, QString("QMessageBox"));
-    QCOMPARE(box.caption, QString("Warning"));
-    QCOMPARE(box.text, vText);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(vFile.warning(), vText);
+    QVERIFY(watcher->seen().isEmpty());
 }
 
 void TestFileHandling::setFile_data()
@@ -300,6 +297,7 @@ void TestFileHandling::readFailure()
     QCOMPARE(fh.read(&ok), QString());
     QVERIFY(!ok);
     QCOMPARE(fh.errorString(), reason);
+    QCOMPARE(fh.warning(), QString());
     QVERIFY(fh.lines().isEmpty());
     QCOMPARE(readSpy.count(), 0);
     QVERIFY(watcher->seen().isEmpty());
@@ -343,7 +341,7 @@ void TestFileHandling::noFileSet()
     fh.setContent("a\nb");
     QSignalSpy readSpy(&fh, &FileHandling::did_read);
     QSignalSpy savedSpy(&fh, &FileHandling::did_save);
-    watcher->answerMessageBox(QMessageBox::Ok);
+    answerStrayBox();
 
     bool result = true;
     if (operation == "read")
@@ -354,7 +352,7 @@ void TestFileHandling::noFileSet()
         result = fh.removeFirstLine();
 
     QVERIFY(!result);
-    verifyOnlyWarning("No file is open yet. Please choose Open to pick a file first.");
+    verifyWarning(fh, "No file is open yet. Please choose Open to pick a file first.");
     QCOMPARE(fh.lines(), (QStringList {"a", "b"}));
     QCOMPARE(readSpy.count() + savedSpy.count(), 0);
     QVERIFY(snapshot(dir->path()).isEmpty());
@@ -504,12 +502,11 @@ void TestFileHandling::cancelledOpenDropsFile()
     QVERIFY(!fh.valid);
     QCOMPARE(watcher->seen().first().caption, QString("Select Syntax File to Open"));
 
-    watcher->answerMessageBox(QMessageBox::Ok);
+    answerStrayBox();
     QVERIFY(!fh.read());
-    QCOMPARE(watcher->seen().size(), 2);
-    QCOMPARE(watcher->seen().last().caption, QString("Warning"));
-    QCOMPARE(watcher->seen().last().text,
-        QString("No file is open yet. Please choose Open to pick a file first."));
+    QCOMPARE(watcher->seen().size(), 1);
+    QCOMPARE(
+        fh.warning(), QString("No file is open yet. Please choose Open to pick a file first."));
 }
 
 void TestFileHandling::saveAsThenSave()
@@ -593,7 +590,7 @@ void TestFileHandling::failedSaveKeepsFile()
     QSignalSpy savedSpy(&fh, &FileHandling::did_save);
     const auto before = snapshot(dir->path());
     const QString text = QString(textSize, QChar('9'));
-    watcher->answerMessageBox(QMessageBox::Ok);
+    answerStrayBox();
 
     bool saved = true;
     {
@@ -606,19 +603,23 @@ void TestFileHandling::failedSaveKeepsFile()
     }
 
     QVERIFY(!saved);
-    QCOMPARE(watcher->seen().size(), 1);
-    const ModalWatcher::Seen& box = watcher->seen().first();
-    QCOMPARE(box.caption, QString("Warning"));
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(watcher->seen().isEmpty());
     const QString lead = QString("Cannot save file '%1':\n").arg(target);
-    const QString reason = box.text.mid(lead.size());
-    QVERIFY2(box.text.startsWith(lead) && !reason.isEmpty() && reason != "Unknown error",
-        qPrintable(box.text));
+    const QString reason = fh.warning().mid(lead.size());
+    QVERIFY2(fh.warning().startsWith(lead) && !reason.isEmpty() && reason != "Unknown error",
+        qPrintable(fh.warning()));
+    QCOMPARE(fh.errorString(), reason);
     QCOMPARE(fh.lines(), QStringList {"before"});
     QCOMPARE(savedSpy.count(), 0);
     const auto after = snapshot(dir->path());
     QCOMPARE(after.keys(), before.keys());
     QVERIFY(after == before);
+
+    // The next save that works leaves nothing for a screen to warn of.
+    fh.fileName = dir->filePath("other.csv");
+    QVERIFY(fh.save("after"));
+    QCOMPARE(fh.warning(), QString());
+    QCOMPARE(fh.errorString(), QString());
 }
 
 void TestFileHandling::removeFirstLine_data()
@@ -673,8 +674,7 @@ void TestFileHandling::removeFirstLineChangedOnDisk()
     QCOMPARE(readBytes(path), QByteArray("5\n6\n"));
     QCOMPARE(fh.lines(), (QStringList {"h", "1", ""}));
     QCOMPARE(savedSpy.count(), 0);
-    QCOMPARE(watcher->seen().size(), 1);
-    QCOMPARE(watcher->seen().first().caption, QString("Warning"));
+    verifyWarning(fh, QString("File '%1' has changed since it was read.").arg(path));
 }
 
 void TestFileHandling::removeFirstLineWithoutLines()
@@ -688,7 +688,7 @@ void TestFileHandling::removeFirstLineWithoutLines()
     QVERIFY(!fh.removeFirstLine());
     QCOMPARE(readBytes(path), QByteArray("h\n1\n"));
     QCOMPARE(savedSpy.count(), 0);
-    QVERIFY(watcher->seen().isEmpty());
+    verifyWarning(fh, QString());
 }
 
 void TestFileHandling::checkSeparator_data()
@@ -726,10 +726,7 @@ void TestFileHandling::checkSeparator()
 
     QCOMPARE(fh.checkSeparator(), consistent);
     QCOMPARE(fh.separator, separator);
-    if (consistent)
-        QVERIFY(watcher->seen().isEmpty());
-    else
-        verifyOnlyWarning("Not a consistent separator");
+    verifyWarning(fh, consistent ? QString() : QString("Not a consistent separator"));
 }
 
 void TestFileHandling::headerLine_data()

@@ -109,6 +109,8 @@ private slots:
     void refreshAsksToSaveChanges_data();
     void refreshAsksToSaveChanges();
     void saveButton();
+    void dataFileWarnings_data();
+    void dataFileWarnings();
     void returnInMissingValueRefreshes();
     void missingAsDefaultOnShow_data();
     void missingAsDefaultOnShow();
@@ -531,6 +533,58 @@ void TestVImport::saveButton()
     QVERIFY(text->document()->isModified());
     QCOMPARE(readBytes(path), QByteArray("01 2\n"));
     QCOMPARE(watcher->boxTexts(0), QStringList());
+}
+
+void TestVImport::dataFileWarnings_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("text"); // the start of the warning; %1 is the file concerned
+
+    QTest::newRow("inconsistent separator") << "open"
+                                            << "Not a consistent separator";
+    QTest::newRow("save fails") << "save"
+                                << "Cannot save file '%1':\n";
+    QTest::newRow("header copy fails") << "new project"
+                                       << "Cannot save file '%1':\n";
+}
+
+// What goes wrong with the data file is shown by the screen, in the one kind of warning box.
+void TestVImport::dataFileWarnings()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, text);
+
+    makeScreen(true);
+    QString concerned = fixture(step == "open" ? "1,2\n3,4\n5;6\n" : "a b\n1 2\n");
+    if (step == "save") {
+        QVERIFY(QDir().mkpath(dir->filePath("sub")));
+        concerned = writeFixture(*dir, "sub/data.dat", "1 2\n");
+    }
+    watcher->answerFileDialog(concerned);
+    if (step == "open")
+        watcher->answerMessageBox(QMessageBox::Ok);
+    click("tb_Open");
+    const int before = step == "open" ? 0 : 1; // the open dialog
+    if (step == "save") {
+        QVERIFY(QDir(dir->filePath("sub")).removeRecursively());
+        QTest::keyClicks(child<QPlainTextEdit>("te_FileContent"), "0");
+        watcher->answerMessageBox(QMessageBox::Ok);
+        click("tb_Save");
+    } else if (step == "new project") {
+        concerned = dir->filePath("data-noheader.dat");
+        QVERIFY(QDir().mkpath(concerned));
+        watcher->answerMessageBox(QMessageBox::Yes);
+        watcher->answerMessageBox(QMessageBox::Ok);
+        screen->show();
+        click("pb_NewProject");
+    }
+
+    QCOMPARE(watcher->boxTexts(before).size(), step == "new project" ? 2 : 1);
+    const ModalWatcher::Seen box = watcher->seen().last();
+    QCOMPARE(box.caption, QString("Warning"));
+    QVERIFY2(box.text.startsWith(text.arg(concerned)), qPrintable(box.text));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
 void TestVImport::returnInMissingValueRefreshes()

@@ -74,6 +74,8 @@ private slots:
     void cleanBeforeRun_data();
     void cleanBeforeRun();
     void saveOutput();
+    void failedSaveWarns_data();
+    void failedSaveWarns();
     void panesSurviveMinimize();
     void closingEndsTheTool();
     void closeDuringRunAsks_data();
@@ -828,6 +830,40 @@ void TestWorkspace::saveOutput()
     QCOMPARE(watcher.seen().first().filters,
         (QStringList {"Text files (*.txt *.out *.log)", "All files (*)"}));
     QCOMPARE(readBytes(target), QByteArray("result 1\na\0b0\r\n", 15));
+}
+
+void TestWorkspace::failedSaveWarns_data()
+{
+    QTest::addColumn<bool>("output");
+    QTest::newRow("command file") << false;
+    QTest::newRow("output") << true;
+}
+
+// A write that fails is told in a warning with the file's name and the reason.
+void TestWorkspace::failedSaveWarns()
+{
+    QFETCH(bool, output);
+
+    auto* window = new Workspace;
+    window->on_new();
+    QTest::keyClicks(editor(window), "x");
+    const QString target = dir.filePath("gone/saved.txt");
+    ModalWatcher watcher;
+    watcher.answerFileDialog(target);
+    watcher.answerMessageBox(QMessageBox::Ok);
+    if (output)
+        window->findChild<QToolButton*>("tb_Save_Out")->click();
+    else
+        QVERIFY(!window->on_save());
+
+    QCOMPARE(watcher.seen().size(), 2);
+    const ModalWatcher::Seen box = watcher.seen().last();
+    QCOMPARE(box.caption, QString("Warning"));
+    const QString lead = QString("Cannot save file '%1':\n").arg(target);
+    QVERIFY2(box.text.startsWith(lead) && box.text.size() > lead.size(), qPrintable(box.text));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 void TestWorkspace::panesSurviveMinimize()

@@ -1,6 +1,7 @@
 #include "workspace.h"
 #include "ui_workspace.h"
 
+#include "cerror.h"
 #include "csettings.h"
 #include "datafilekinds.h"
 #include "logging.h"
@@ -225,6 +226,8 @@ bool Workspace::saveDocument(bool vSaveAs)
         return false;
     }
     const bool saved = fileHandling.save(text);
+    if (!saved && !fileHandling.warning().isEmpty())
+        CError::warning(fileHandling.warning());
     if (saved) {
         unsavedOrigin = false;
         readChanges.clear();
@@ -613,7 +616,8 @@ void Workspace::on_tb_Save_Out_clicked()
     output.folderKind = "Output";
     output.filePatterns = QStringLiteral("*.txt *.out *.log");
     output.filterFormat = tr("Text files (%1);;All files (*)");
-    output.saveBytesAs(outFeed->spooled());
+    if (!output.saveBytesAs(outFeed->spooled()) && !output.warning().isEmpty())
+        CError::warning(output.warning());
 }
 
 // ---- where the tool runs
