@@ -3,13 +3,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include "csettings.h"
-#include "mimport.h"
-#include "settingsobjects.h"
 #include "importobjects.h"
+#include "mimport.h"
 #include "rowparser.h"
+#include "settingsobjects.h"
 #include "textfilereader.h"
 
 CImport::CImport(QObject* parent) : QObject(parent)
@@ -146,28 +145,21 @@ QString CImport::noHeaderCopyPath(const QString& vDataFile)
     return info.dir().filePath(info.completeBaseName() + "-noheader" + suffix);
 }
 
-bool CImport::checkHeader(QString* vDataFile)
+CImport::HeaderCheck CImport::checkHeader() const
 {
-    lastWarning.clear();
     // A file removed since it was read is as unusable for a project as no file at all.
-    if (!dataFile.isValid(false) || !QFileInfo::exists(dataFile.fileName)) {
-        QMessageBox::critical(
-            nullptr, tr("Import Data"), tr("Data file is not valid"), QMessageBox::Ok);
-        return false;
-    }
+    if (!dataFile.isValid(false) || !QFileInfo::exists(dataFile.fileName))
+        return NotValid;
     bool header = false;
     dataFile.headerLine(&header);
-    if (!header)
-        return true;
-    // The user's own file keeps every byte; the tool gets a copy without the header line.
+    return header ? HasHeader : NoHeader;
+}
+
+// The user's own file keeps every byte; the tool gets a copy without the header line.
+bool CImport::writeNoHeaderCopy(QString* vDataFile)
+{
+    lastWarning.clear();
     const QString copy = noHeaderCopyPath(dataFile.fileName);
-    const QMessageBox::StandardButton answer = QMessageBox::question(nullptr, tr("Import Data"),
-        tr("Data file contains header information.\nThe data without the header line will be "
-           "written to\n%1\nand the new project will use that file.\nDo you want to Continue?")
-            .arg(QDir::toNativeSeparators(copy)),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    if (answer != QMessageBox::Yes)
-        return false;
     if (!dataFile.copyWithoutFirstLine(copy)) {
         lastWarning = dataFile.warning();
         return false;

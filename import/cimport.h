@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "dataload.h"
 #include "documentfill.h"
@@ -26,8 +27,12 @@ public:
         qsizetype vDocumentLimit = std::numeric_limits<qsizetype>::max());
     bool save(const QString& vText);
     bool importData();
-    // Before a new project; vDataFile receives the file the project's data command names.
-    bool checkHeader(QString* vDataFile = nullptr);
+    // Before a new project: whether the file is there to make one from, and whether its first
+    // line names the columns (then the project needs a copy without it).
+    enum HeaderCheck { NotValid, NoHeader, HasHeader };
+    HeaderCheck checkHeader() const;
+    // Writes that copy; vDataFile receives its path. False when it could not be written.
+    bool writeNoHeaderCopy(QString* vDataFile = nullptr);
     // Where the data without its header line goes: beside the file, never over it.
     static QString noHeaderCopyPath(const QString& vDataFile);
 
@@ -43,6 +48,7 @@ public:
     // What the screen warns the user of after the last step on the data file (no file open, an
     // inconsistent separator, a failed save); empty when there is nothing to say.
     QString warning() const { return lastWarning; }
+    QString takeWarning() { return std::exchange(lastWarning, QString()); }
 
     // The data file as it stands, to put back when a load that replaces it is cancelled.
     struct Snapshot
@@ -60,7 +66,6 @@ signals:
     void did_read();
     void did_save();
     void did_import(bool ok);
-    void did_clean();
     // Thousandths of a read or import done, while it runs.
     void did_progress(int vPermille);
 

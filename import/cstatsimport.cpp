@@ -3,55 +3,60 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "csettings.h"
+#include "importobjects.h"
 #include "mimport.h"
 #include "namefixer.h"
-#include "importobjects.h"
+#include "numbertext.h"
+#include "settingsobjects.h"
 #include "statsprocess.h"
 #include "tooldata.h"
 
-BackgroundTask::Result CStatsImport::load(const QString& vPath, Qt::CaseSensitivity vNameCase)
+DataSource::Status CStatsImport::load(const QString& vCode, qsizetype)
+{
+    const BackgroundTask::Result result
+        = read(cSettings.variablesCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    if (result == BackgroundTask::Cancelled)
+        return Cancelled;
+    if (result == BackgroundTask::Failed) {
+        reason = tr("The statistics file could not be read:\n%1\n%2").arg(path, reason);
+        return Failed;
+    }
+    return refill(vCode);
+}
+
+BackgroundTask::Result CStatsImport::read(Qt::CaseSensitivity vNameCase)
 {
     auto table = std::make_shared<StatsTable>();
     MissingSummary summary;
-    QString reason;
+    reason.clear();
     const BackgroundTask::Result result
-        = BackgroundTask::run(tr("Reading %1").arg(QFileInfo(vPath).fileName()),
+        = BackgroundTask::run(tr("Reading %1").arg(QFileInfo(path).fileName()),
             [&](const BackgroundTask::Progress& vProgress) {
                 // Reading is most of the work; the missing-data counts take the rest.
-                const StatsReader::Result read = StatsProcess::read(vPath, *table, &reason,
+                const StatsReader::Result read = StatsProcess::read(path, *table, &reason,
                     [&vProgress](int vPercent) { return vProgress(vPercent * 9 / 10); });
                 if (read != StatsReader::Ok)
                     return false;
                 summary = MissingSummary(MissingMask::fromTable(*table));
                 return vProgress(100);
             });
-    if (result != BackgroundTask::Done) {
-        lastFailure = reason;
+    if (result != BackgroundTask::Done)
         return result;
-    }
     const NameFixer::Result fixed = NameFixer::fix(table->names, vNameCase);
     data = std::move(table);
-    path = vPath;
     fixedNames = fixed.names;
     changes = fixed.changes;
     missing = std::move(summary);
-    lastFailure.clear();
     return result;
 }
 
-void CStatsImport::clear()
+// The table's cells, missing values written as the code. A cancel leaves the table as it was.
+DataSource::Status CStatsImport::refill(const QString& vCode)
 {
-    data.reset();
-    path.clear();
-    fixedNames.clear();
-    changes.clear();
-    missing = MissingSummary();
-}
-
-bool CStatsImport::fillTable(const QString& vCode) const
-{
+    reason.clear();
     if (!data)
-        return false;
+        return Failed;
     const StatsTable& table = *data;
     const QString code = vCode.trimmed();
     DataRows rows;
@@ -81,10 +86,111 @@ bool CStatsImport::fillTable(const QString& vCode) const
             return true;
         });
     if (result != BackgroundTask::Done)
-        return false;
+        return Cancelled;
     mImport.setRows(std::move(rows), table.columns());
     mImport.resetHeader();
     mImport.setHeaders(fixedNames);
+    return Loaded;
+}
+
+QStringList CStatsImport::notices() const
+{
+    QStringList notices;
+    const QString file = QFileInfo(path).fileName();
+    const QStringList dropped = data ? data->droppedStrings : QStringList();
+    if (!dropped.isEmpty()) {
+        const QString text
+            = tr("%1 holds text variables, which the tool cannot read. They were left out:\n%2");
+        notices << text.arg(file, dropped.join(QStringLiteral(", ")));
+    }
+    QStringList listed = changes;
+    if (listed.isEmpty())
+        return notices;
+    constexpr int shown = 40;
+    if (listed.size() > shown) {
+        const int more = listed.size() - shown;
+        listed = listed.mid(0, shown);
+        listed.append(tr("and %1 more").arg(more));
+    }
+    notices << tr("Some variable names of %1 cannot be column names and were changed:\n%2")
+                   .arg(file, listed.join(QLatin1Char('\n')));
+    return notices;
+}
+
+// The first rows, with the current code.
+QString CStatsImport::tableText(const QString& vCode) const
+{
+    return data ? QString::fromUtf8(ToolData::text(*data, vCode, previewRows)) : QString();
+}
+
+// Missing in the file, whatever the code.
+bool CStatsImport::summary(const QString&, MissingSummary* vSummary) const
+{
+    *vSummary = missing;
+    return true;
+}
+
+QString CStatsImport::columnLabel(int vColumn) const
+{
+    return data ? data->labels.value(vColumn) : QString();
+}
+
+// A value's label from the file, such as "female" for 2.
+QString CStatsImport::valueLabel(int vRow, int vColumn) const
+{
+    if (!data || vRow < 0 || vColumn < 0 || vRow >= data->rows || vColumn >= data->columns()
+        || data->isMissing(vRow, vColumn))
+        return QString();
+    return data->valueLabels.value(vColumn).value(data->value(vRow, vColumn));
+}
+
+ProjectCheck CStatsImport::checkProject(const QString& vCode) const
+{
+    ProjectCheck check;
+    double code = 0;
+    if (!NumberText::read(vCode.trimmed(), &code))
+        check.error = tr("Please enter a number as the MISSING value: the data file for the tool "
+                         "writes it for every missing value.");
+    else
+        check.error = codeInUse(code, vCode.trimmed());
+    const QString target = toolDataPath();
+    if (check.error.isEmpty() && QFileInfo::exists(target))
+        check.question = tr("%1 already exists.\nDo you want to replace it?").arg(target);
+    return check;
+}
+
+QString CStatsImport::codeInUse(double vCode, const QString& vText) const
+{
+    const QVector<qint64> counts = data->countEqual(vCode);
+    QStringList found;
+    for (int c = 0; c < counts.size(); ++c)
+        if (counts.at(c) > 0)
+            found.append(counts.at(c) == 1
+                    ? tr("%1: 1 value").arg(mImport.header(c))
+                    : tr("%1: %2 values").arg(mImport.header(c)).arg(counts.at(c)));
+    if (found.isEmpty())
+        return QString();
+    return tr("The MISSING value %1 is also a real value in the data, so the tool would take "
+              "those values for missing ones:\n%2\nPlease choose a MISSING value that does "
+              "not occur in the data.")
+        .arg(vText, found.join(QLatin1Char('\n')));
+}
+
+bool CStatsImport::writeProject(const QString& vCode, QString* vDataFile)
+{
+    const QString target = toolDataPath();
+    const QString text = vCode.trimmed();
+    QString why;
+    const BackgroundTask::Result written = BackgroundTask::run(
+        tr("Writing %1").arg(QFileInfo(target).fileName()), [&](const BackgroundTask::Progress&) {
+            return ToolData::write(target, *data, text, &why);
+        });
+    if (written != BackgroundTask::Done) {
+        reason = tr("The data file could not be written:\n%1\n%2").arg(target, why);
+        return false;
+    }
+    reason.clear();
+    *vDataFile = target;
     return true;
 }
 

@@ -7,42 +7,47 @@
 #include <memory>
 
 #include "backgroundtask.h"
+#include "datasource.h"
 #include "missingsummary.h"
 #include "statstable.h"
 
-class DataRows;
-
-// The statistics file on the Import Data screen: read off the GUI thread, its names made
-// valid, its cells handed to the imported table with missing values as the code, and the
-// tool-ready data file written from it.
-class CStatsImport
+// A statistics file on the Import Data screen: read off the GUI thread, its names made valid,
+// its cells handed to the imported table with missing values as the code, shown as the tool
+// will read it, and written as "<base>.dat" for a new project.
+class CStatsImport : public DataSource
 {
     Q_DECLARE_TR_FUNCTIONS(CStatsImport)
 
 public:
-    // On success the file takes the place of the one held; otherwise nothing changes.
-    BackgroundTask::Result load(const QString& vPath, Qt::CaseSensitivity vNameCase);
-    QString failure() const { return lastFailure; }
+    explicit CStatsImport(const QString& vPath) : path(vPath) { }
 
-    bool isLoaded() const { return data != nullptr; }
-    void clear();
-    QString fileName() const { return path; }
-    const StatsTable& table() const { return *data; }
-    QStringList names() const { return fixedNames; }
-    QStringList nameChanges() const { return changes; }
-    const MissingSummary& summary() const { return missing; }
+    QString fileName() const override { return path; }
+    Status load(const QString& vCode, qsizetype vTextLimit) override;
+    Status refill(const QString& vCode) override;
+    QStringList notices() const override;
+    QString tableText(const QString& vCode) const override;
+    bool summary(const QString& vCode, MissingSummary* vSummary) const override;
 
-    // The imported table's cells, missing values written as the code.
-    bool fillTable(const QString& vCode) const;
+    bool hasLabels() const override { return true; }
+    QString columnLabel(int vColumn) const override;
+    QString valueLabel(int vRow, int vColumn) const override;
+
+    ProjectCheck checkProject(const QString& vCode) const override;
+    bool writeProject(const QString& vCode, QString* vDataFile) override;
+    QString projectMissingValue(const QString& vCode) const override { return vCode.trimmed(); }
+
     // "<base name>.dat" beside the source.
     QString toolDataPath() const;
     static constexpr int previewRows = 1000;
 
 private:
+    BackgroundTask::Result read(Qt::CaseSensitivity vNameCase);
+    // Why the code cannot stand for missing values: it is a value in the data.
+    QString codeInUse(double vCode, const QString& vText) const;
+
     std::shared_ptr<const StatsTable> data;
     QString path;
     QStringList fixedNames;
     QStringList changes;
     MissingSummary missing;
-    QString lastFailure;
 };

@@ -33,6 +33,11 @@ bool DataFileKinds::matches(const QString& vPath, const QStringList& vPatterns)
     return false;
 }
 
+DataFileKinds::Kind DataFileKinds::kindOf(const QString& vPath)
+{
+    return matches(vPath, statsPatterns()) ? Statistics : Text;
+}
+
 bool DataFileKinds::isDataFile(const QString& vPath)
 {
     return matches(vPath, patterns());

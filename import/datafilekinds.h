@@ -8,6 +8,11 @@
 class DataFileKinds
 {
 public:
+    // Which reader a data file needs. A file of no statistics ending is read as delimited text,
+    // whatever its name: the data dialog offers every file.
+    enum Kind { Text, Statistics };
+    static Kind kindOf(const QString& vPath);
+
     // Delimited text: "*.dat", "*.csv", "*.data", "*.txt".
     static QStringList textPatterns();
     // Every statistics file the statistics reader knows.

@@ -1,7 +1,6 @@
 #include "mimport.h"
 
 #include <QColor>
-#include <QMessageBox>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -9,9 +8,9 @@
 
 #include "cimport.h"
 #include "csettings.h"
+#include "importobjects.h"
 #include "numbertext.h"
 #include "settingsobjects.h"
-#include "importobjects.h"
 #include "textlines.h"
 
 DataRows::Block& DataRows::last()
@@ -328,9 +327,5 @@ bool MImport::expandRange(const QString& vToken, QStringList& vExpanded) const
 
 bool MImport::checkNamesCount() const
 {
-    if (columns <= names.size())
-        return true;
-    QMessageBox::critical(nullptr, tr("Import Data"),
-        tr("Number Of Names Provided Doesn't Match The Number Of Columns"), QMessageBox::Ok);
-    return false;
+    return columns <= names.size();
 }

@@ -89,6 +89,7 @@ public:
     void resetHeader();
     QStringList expandNames(const QStringList& vNames) const;
     bool expandRange(const QString& vToken, QStringList& vExpanded) const;
+    // Whether every column has a name.
     bool checkNamesCount() const;
 
     // A range wider than this stays one name: no data set has that many columns, and

@@ -15,21 +15,18 @@
 #include <QShowEvent>
 #include <QToolTip>
 
-#include <cmath>
-
 #include <atomic>
 
 #include "cerror.h"
 #include "cimport.h"
 #include "csettings.h"
 #include "dataload.h"
+#include "datasource.h"
 #include "dtitleeditor.h"
-#include "mimport.h"
-#include "numbertext.h"
-#include "settingsobjects.h"
 #include "importobjects.h"
-#include "statsreader.h"
-#include "tooldata.h"
+#include "mimport.h"
+#include "missingsummary.h"
+#include "settingsobjects.h"
 #include "vmissingdata.h"
 #include "waitcursor.h"
 #include "wmissingpicture.h"
@@ -44,10 +41,12 @@ QMessageBox::StandardButton critical(
 }
 
 // The controller finds what is wrong with the data file; the screen says it.
+// Shown once: a statistics file read after a text file must not bring back its warning.
 void showDataFileWarning()
 {
-    if (!cImport.warning().isEmpty())
-        CError::warning(cImport.warning());
+    const QString warning = cImport.takeWarning();
+    if (!warning.isEmpty())
+        CError::warning(warning);
 }
 
 std::atomic<qsizetype> largeChars {qsizetype(4) * 1024 * 1024};
@@ -65,7 +64,8 @@ qsizetype VImport::largeTextChars()
 }
 
 VImport::VImport(QWidget* parent)
-    : QWidget(parent), ui(new Ui::UiImport), missingView(new VMissingData)
+    : QWidget(parent), ui(new Ui::UiImport), source(DataSource::forFile(QString())),
+      missingView(new VMissingData)
 {
     ui->setupUi(this);
     ui->splitter->addWidget(missingView);
@@ -85,7 +85,6 @@ VImport::VImport(QWidget* parent)
     ui->tv_DataFrame->setModel(&mImport);
     connect(ui->tv_DataFrame->horizontalHeader(), &QHeaderView::sectionClicked, this,
         &VImport::openHeaderEditor);
-    connect(&cImport, &CImport::did_clean, this, &VImport::on_clean);
     connect(ui->leImportMissingValue, &QLineEdit::textChanged, &cImport,
         qOverload<const QString&>(&CImport::importMissingValue));
     connect(
@@ -130,47 +129,75 @@ void VImport::hideEvent(QHideEvent* event)
     event->accept();
 }
 
-// A cancelled or refused load puts the file back as it was, and the table and text stay.
-bool VImport::readData(bool vReimport)
+// Only a file that could not be opened at all takes the place of the one shown; a cancelled
+// or refused one leaves the screen as it was.
+bool VImport::showFile(const QString& vFileName, const CImport::Snapshot& vBefore)
 {
-    const CImport::Snapshot before = cImport.snapshot();
-    std::shared_ptr<DocumentFill> document;
-    bool ok = cImport.readText(nullptr, &document, largeChars);
+    std::unique_ptr<DataSource> next = DataSource::forFile(vFileName);
+    const DataSource::Status status = next->load(cImport.importMissingValue(), largeChars);
     showDataFileWarning();
-    if (ok && vReimport) {
-        const bool imported = cImport.importData();
-        showDataFileWarning();
-        if (cImport.cancelled() || !cImport.failure().isEmpty()) {
-            cImport.restore(before);
-            ok = false;
-        } else {
-            importOk = imported;
-        }
+    if (!next->failure().isEmpty())
+        critical(next->failure());
+    if (status == DataSource::Cancelled || status == DataSource::Failed) {
+        cImport.restore(vBefore);
+        return false;
     }
-    if (ok) {
-        showText(document);
-        if (vReimport) {
-            // Each step holds the window for a moment; together they would hold it for long.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            resizeColumns();
-            showTextSummary();
-        }
-    } else {
-        reportReadFailure();
+    source = std::move(next);
+    dataFileName = vFileName;
+    ui->le_FileName->setText(vFileName);
+    missingView->setSourceFile(vFileName);
+    if (status == DataSource::Unreadable) {
+        // The table no longer stands for the file, so no project may be made from it.
+        importOk = false;
+        showSourceText(false);
+        return false;
     }
-    return ok;
+    showTable(true);
+    showNotices();
+    return true;
 }
 
-void VImport::reportReadFailure()
+// After the table was filled: the text pane, the columns and the missing-data summary.
+void VImport::showTable(bool vRead)
 {
-    if (cImport.cancelled() || !cImport.file().isValid(false))
+    importOk = source->tableValid();
+    showSourceText(vRead);
+    // Each step holds the window for a moment; together they would hold it for long.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    {
+        const WaitCursor wait;
+        resizeColumns();
+    }
+    MissingSummary summary;
+    if (source->summary(cImport.importMissingValue(), &summary))
+        missingView->setSummary(summary, mImport.headers());
+    else
+        missingView->clear();
+}
+
+// A file's own text may be edited and saved; a table's text is rewritten with each code, and
+// saving it would write it over the file it came from.
+void VImport::showSourceText(bool vRead)
+{
+    QPlainTextEdit* view = ui->te_FileContent;
+    if (source->ownsText()) {
+        if (vRead)
+            showText(source->takeDocument());
+        view->setReadOnly(!editable);
+        ui->tb_Save->setEnabled(true);
         return;
-    QString message = tr("Data file could not be read:\n%1").arg(cImport.file().fileName);
-    if (!cImport.failure().isEmpty())
-        message += QLatin1Char('\n') + cImport.failure();
-    else // the table no longer stands for the file, so no project may be made from it
-        importOk = false;
-    critical(message);
+    }
+    showLargeText(false); // a large text file may have been shown before
+    view->setPlainText(source->tableText(cImport.importMissingValue()));
+    view->setReadOnly(true);
+    view->document()->setModified(false);
+    ui->tb_Save->setEnabled(false);
+}
+
+void VImport::showNotices() const
+{
+    for (const QString& notice : source->notices())
+        QMessageBox::warning(nullptr, tr("Import Data"), notice, QMessageBox::Ok);
 }
 
 // The document is filled off the GUI thread, while the table is parsed; the view only takes
@@ -216,7 +243,7 @@ void VImport::showLargeText(bool vLarge)
         view->setDocument(empty);
         if (previous)
             previous->deleteLater();
-        largeText->setLines(cImport.file().contentLines);
+        largeText->setLines(source->textLines());
     } else {
         largeText->setLines(TextLines());
     }
@@ -226,182 +253,13 @@ void VImport::showLargeText(bool vLarge)
         setEditFocus();
 }
 
-void VImport::importData()
-{
-    if (stats.isLoaded()) {
-        fillStatsTable();
-        return;
-    }
-    const bool imported = cImport.importData();
-    showDataFileWarning();
-    if (cImport.cancelled() || !cImport.failure().isEmpty()) {
-        reportReadFailure();
-        return;
-    }
-    importOk = imported;
-    resizeColumns();
-    showTextSummary();
-}
-
-// A cell counts as missing when it holds the code or nothing at all.
-void VImport::showTextSummary()
-{
-    const DataRows& rows = mImport.dataRows();
-    const int columns = mImport.dataColumns();
-    const QString code = cImport.importMissingValue();
-    MissingMask mask;
-    // The table is only read, and user input waits meanwhile, so a worker may read it.
-    const BackgroundTask::Result result = BackgroundTask::run(
-        tr("Counting missing values"), [&](const BackgroundTask::Progress& vProgress) {
-            return MissingMask::fromRows(rows, columns, code, mask, [&](int vRow) {
-                return vProgress(int(qint64(vRow) * 100 / qMax(1, rows.count())));
-            });
-        });
-    if (result == BackgroundTask::Done)
-        missingView->setSummary(MissingSummary(mask), mImport.headers());
-    else
-        missingView->clear();
-}
-
-bool VImport::openStatsFile(const QString& vPath)
-{
-    CStatsImport next;
-    const BackgroundTask::Result result = next.load(
-        vPath, cSettings.variablesCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    if (result == BackgroundTask::Cancelled)
-        return false;
-    if (result == BackgroundTask::Failed) {
-        critical(tr("The statistics file could not be read:\n%1\n%2").arg(vPath, next.failure()));
-        return false;
-    }
-    std::swap(stats, next);
-    if (!fillStatsTable()) {
-        std::swap(stats, next);
-        return false;
-    }
-    dataFileName = vPath;
-    ui->le_FileName->setText(vPath);
-    missingView->setSourceFile(vPath);
-    reportStatsFile();
-    return true;
-}
-
-// The table, the tool-ready text of the first rows and the picture, all with the current code.
-bool VImport::fillStatsTable()
-{
-    const QString code = cImport.importMissingValue();
-    if (!stats.fillTable(code))
-        return false;
-    importOk = true;
-    showLargeText(false); // a large text file may have been shown before
-    ui->te_FileContent->setPlainText(
-        QString::fromUtf8(ToolData::text(stats.table(), code, CStatsImport::previewRows)));
-    ui->te_FileContent->setReadOnly(true);
-    ui->te_FileContent->document()->setModified(false);
-    // Saving the text would write it over the statistics file.
-    ui->tb_Save->setEnabled(false);
-    {
-        const WaitCursor wait;
-        resizeColumns();
-    }
-    missingView->setSummary(stats.summary(), mImport.headers());
-    return true;
-}
-
-void VImport::reportStatsFile() const
-{
-    const QString file = QFileInfo(stats.fileName()).fileName();
-    const QStringList dropped = stats.table().droppedStrings;
-    if (!dropped.isEmpty())
-        QMessageBox::warning(nullptr, tr("Import Data"),
-            tr("%1 holds text variables, which the tool cannot read. They were left out:\n%2")
-                .arg(file, dropped.join(QStringLiteral(", "))),
-            QMessageBox::Ok);
-    QStringList changes = stats.nameChanges();
-    if (changes.isEmpty())
-        return;
-    constexpr int listed = 40;
-    if (changes.size() > listed) {
-        const int more = changes.size() - listed;
-        changes = changes.mid(0, listed);
-        changes.append(tr("and %1 more").arg(more));
-    }
-    QMessageBox::warning(nullptr, tr("Import Data"),
-        tr("Some variable names of %1 cannot be column names and were changed:\n%2")
-            .arg(file, changes.join(QLatin1Char('\n'))),
-        QMessageBox::Ok);
-}
-
-bool VImport::checkStatsCode(double* vCode) const
-{
-    if (NumberText::read(cImport.importMissingValue().trimmed(), vCode))
-        return true;
-    critical(tr("Please enter a number as the MISSING value: the data file for the tool "
-                "writes it for every missing value."));
-    return false;
-}
-
-bool VImport::checkCodeUnused(double vCode) const
-{
-    const QVector<qint64> counts = stats.table().countEqual(vCode);
-    QStringList found;
-    for (int c = 0; c < counts.size(); ++c)
-        if (counts.at(c) > 0)
-            found.append(counts.at(c) == 1
-                    ? tr("%1: 1 value").arg(mImport.header(c))
-                    : tr("%1: %2 values").arg(mImport.header(c)).arg(counts.at(c)));
-    if (found.isEmpty())
-        return true;
-    critical(tr("The MISSING value %1 is also a real value in the data, so the tool would take "
-                "those values for missing ones:\n%2\nPlease choose a MISSING value that does "
-                "not occur in the data.")
-                 .arg(cImport.importMissingValue().trimmed(), found.join(QLatin1Char('\n'))));
-    return false;
-}
-
-bool VImport::checkReplaceToolData(const QString& vPath) const
-{
-    if (!QFileInfo::exists(vPath))
-        return true;
-    return QMessageBox::question(nullptr, tr("Import Data"),
-               tr("%1 already exists.\nDo you want to replace it?").arg(vPath),
-               QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
-}
-
-bool VImport::newStatsProject()
-{
-    double code = 0;
-    if (!checkFileDefined() || !checkImportSucceeded() || !mImport.checkNamesCount()
-        || !checkStatsCode(&code) || !checkCodeUnused(code))
-        return false;
-    const QString target = stats.toolDataPath();
-    if (!checkReplaceToolData(target))
-        return false;
-    const QString text = cImport.importMissingValue().trimmed();
-    QString reason;
-    const BackgroundTask::Result written = BackgroundTask::run(
-        tr("Writing %1").arg(QFileInfo(target).fileName()), [&](const BackgroundTask::Progress&) {
-            return ToolData::write(target, stats.table(), text, &reason);
-        });
-    if (written != BackgroundTask::Done) {
-        critical(tr("The data file could not be written:\n%1\n%2").arg(target, reason));
-        return false;
-    }
-    emit do_NewProject(target, mImport.headersText(), text);
-    return true;
-}
-
+// Labels the file gives its columns and values show as tips; without any, the table's own.
 bool VImport::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::ToolTip || !stats.isLoaded())
+    if (event->type() != QEvent::ToolTip || !source->hasLabels())
         return QWidget::eventFilter(watched, event);
     auto* help = static_cast<QHelpEvent*>(event);
-    QString tip;
-    if (watched == ui->tv_DataFrame->viewport())
-        tip = cellToolTip(help->pos());
-    else if (watched == ui->tv_DataFrame->horizontalHeader()->viewport())
-        tip = headerToolTip(help->pos());
+    const QString tip = toolTip(watched, help->pos());
     if (tip.isEmpty())
         QToolTip::hideText();
     else
@@ -409,21 +267,15 @@ bool VImport::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-// A value's label from the file, such as "female" for 2.
-QString VImport::cellToolTip(const QPoint& vPos) const
+QString VImport::toolTip(QObject* vWatched, const QPoint& vPos) const
 {
-    const QModelIndex index = ui->tv_DataFrame->indexAt(vPos);
-    const StatsTable& table = stats.table();
-    if (!index.isValid() || index.row() >= table.rows || index.column() >= table.columns()
-        || table.isMissing(index.row(), index.column()))
-        return QString();
-    return table.valueLabels.value(index.column()).value(table.value(index.row(), index.column()));
-}
-
-QString VImport::headerToolTip(const QPoint& vPos) const
-{
-    const int column = ui->tv_DataFrame->horizontalHeader()->logicalIndexAt(vPos);
-    return stats.table().labels.value(column);
+    if (vWatched == ui->tv_DataFrame->viewport()) {
+        const QModelIndex index = ui->tv_DataFrame->indexAt(vPos);
+        return index.isValid() ? source->valueLabel(index.row(), index.column()) : QString();
+    }
+    if (vWatched == ui->tv_DataFrame->horizontalHeader()->viewport())
+        return source->columnLabel(ui->tv_DataFrame->horizontalHeader()->logicalIndexAt(vPos));
+    return QString();
 }
 
 void VImport::resizeColumns()
@@ -479,14 +331,24 @@ bool VImport::checksBeforeImport()
     return checkFileDefined() && checkModifiedSaved();
 }
 
-bool VImport::checksBeforeNewProject(QString* vDataFile)
+bool VImport::checksBeforeNewProject()
 {
-    if (!checkFileDefined() || !checkModifiedSaved() || !checkImportSucceeded()
-        || !mImport.checkNamesCount())
+    if (!checkFileDefined() || !checkModifiedSaved() || !checkImportSucceeded())
         return false;
-    const bool ok = cImport.checkHeader(vDataFile);
-    showDataFileWarning();
-    return ok;
+    if (!mImport.checkNamesCount()) {
+        critical(tr("Number Of Names Provided Doesn't Match The Number Of Columns"));
+        return false;
+    }
+    const ProjectCheck check = source->checkProject(cImport.importMissingValue());
+    if (!check.error.isEmpty()) {
+        critical(check.error);
+        return false;
+    }
+    return check.question.isEmpty()
+        || QMessageBox::question(nullptr, tr("Import Data"), check.question,
+               QMessageBox::Yes | QMessageBox::No,
+               check.yesByDefault ? QMessageBox::Yes : QMessageBox::NoButton)
+        == QMessageBox::Yes;
 }
 
 void VImport::on_tb_Open_clicked()
@@ -506,40 +368,9 @@ bool VImport::openFile(const QString& vFileName)
     return showFile(vFileName, before);
 }
 
-// Only a file that could not be opened at all takes the place of the one shown; a cancelled
-// or refused one leaves the screen as it was.
-bool VImport::showFile(const QString& vFileName, const CImport::Snapshot& vBefore)
-{
-    if (StatsReader::isStatsFile(vFileName)) {
-        if (openStatsFile(vFileName))
-            return true;
-        cImport.restore(vBefore);
-        return false;
-    }
-    // A statistics file shown so far stays unless the text file takes its place.
-    CStatsImport previous;
-    std::swap(stats, previous);
-    const bool ok = readData(true);
-    if (!ok && (cImport.cancelled() || !cImport.failure().isEmpty())) {
-        cImport.restore(vBefore);
-        std::swap(stats, previous);
-        return false;
-    }
-    ui->te_FileContent->setReadOnly(!editable);
-    ui->tb_Save->setEnabled(true);
-    dataFileName = vFileName;
-    ui->le_FileName->setText(vFileName);
-    missingView->setSourceFile(vFileName);
-    return ok;
-}
-
 void VImport::on_tb_Read_clicked()
 {
-    if (stats.isLoaded()) {
-        openStatsFile(stats.fileName());
-        return;
-    }
-    readData(true);
+    showFile(source->fileName(), cImport.snapshot());
 }
 
 void VImport::on_tb_Save_clicked()
@@ -549,8 +380,14 @@ void VImport::on_tb_Save_clicked()
 
 void VImport::on_pb_Import_clicked()
 {
-    if (checksBeforeImport())
-        importData();
+    if (!checksBeforeImport())
+        return;
+    const DataSource::Status status = source->refill(cImport.importMissingValue());
+    showDataFileWarning();
+    if (status == DataSource::Loaded)
+        showTable(false);
+    else if (!source->failure().isEmpty())
+        critical(source->failure());
 }
 
 void VImport::on_pbHeaderNames_clicked()
@@ -573,27 +410,19 @@ void VImport::openHeaderEditor(int column)
 
 void VImport::on_pb_NewProject_clicked()
 {
-    if (stats.isLoaded()) {
-        if (newStatsProject())
-            hide();
+    if (!checksBeforeNewProject())
+        return;
+    const QString code = cImport.importMissingValue();
+    QString dataFile = dataFileName;
+    const bool written = source->writeProject(code, &dataFile);
+    showDataFileWarning();
+    if (!written) {
+        if (!source->failure().isEmpty())
+            critical(source->failure());
         return;
     }
-    // The file shown stays as it is; the project may name a copy of it without the header.
-    QString projectData = dataFileName;
-    if (!checksBeforeNewProject(&projectData))
-        return;
-    emit do_NewProject(projectData, mImport.headersText(), cImport.importMissingValue());
+    emit do_NewProject(dataFile, mImport.headersText(), source->projectMissingValue(code));
     hide();
-}
-
-void VImport::resizeHeadersToContents()
-{
-    ui->tv_DataFrame->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
-}
-
-void VImport::on_clean()
-{
-    readData(false);
 }
 
 void VImport::setEditFocus()

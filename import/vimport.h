@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "cimport.h"
-#include "cstatsimport.h"
+#include "datasource.h"
 
 class DocumentFill;
 class VMissingData;
@@ -53,37 +53,25 @@ private slots:
     void on_pb_Import_clicked();
     void on_pbHeaderNames_clicked();
     void on_pb_NewProject_clicked();
-    void resizeHeadersToContents();
-    void on_clean();
     void setEditFocus();
 
 private:
+    // Every kind of data file comes in through here, read by the reader its kind needs.
     bool showFile(const QString& vFileName, const CImport::Snapshot& vBefore);
-    bool readData(bool vReimport);
-    void reportReadFailure();
-    void importData();
+    void showTable(bool vRead);
+    void showSourceText(bool vRead);
     void showText(const std::shared_ptr<DocumentFill>& vFill);
     void showLargeText(bool vLarge);
+    void showNotices() const;
     void resizeColumns();
+    QString toolTip(QObject* vWatched, const QPoint& vPos) const;
     bool saveText();
     bool checkFileDefined();
     bool checkModifiedSaved();
     bool checkImportSucceeded();
     bool checksBeforeImport();
-    bool checksBeforeNewProject(QString* vDataFile);
+    bool checksBeforeNewProject();
     void applyEditable();
-    void showTextSummary();
-
-    // Statistics files: read whole, shown as the tool will read them, written as "<base>.dat".
-    bool openStatsFile(const QString& vPath);
-    bool fillStatsTable();
-    void reportStatsFile() const;
-    bool newStatsProject();
-    bool checkStatsCode(double* vCode) const;
-    bool checkCodeUnused(double vCode) const;
-    bool checkReplaceToolData(const QString& vPath) const;
-    QString cellToolTip(const QPoint& vPos) const;
-    QString headerToolTip(const QPoint& vPos) const;
 
     // Sizing columns to their contents measures cells; a wide file samples fewer rows of each
     // column, and a file of more columns than anyone reads keeps the default widths.
@@ -95,6 +83,6 @@ private:
     QString dataFileName;
     bool importOk = false;
     bool editable = false;
-    CStatsImport stats; // holds a file while a statistics file is shown
+    std::unique_ptr<DataSource> source; // the file shown, or CImport's until one is
     VMissingData* missingView;
 };

@@ -7,10 +7,10 @@
 #include "cimport.h"
 #include "csettings.h"
 #include "fixtures.h"
+#include "importobjects.h"
 #include "mimport.h"
 #include "modalwatcher.h"
 #include "settingsobjects.h"
-#include "importobjects.h"
 #include "toplevels.h"
 
 namespace {
@@ -314,24 +314,17 @@ void TestCImport::checkHeaderAnswered()
     cImport.read();
     QVERIFY(cImport.importData());
     const QStringList names = mImport.headers();
-    watcher->answerMessageBox(QMessageBox::StandardButton(answer));
     const bool written = !copyBytes.isNull();
 
+    // The screen asks; the check alone writes nothing, and the copy follows a Yes only.
+    QCOMPARE(cImport.checkHeader(), CImport::HasHeader);
+    QCOMPARE(watcher->seen().size(), 1); // the open dialog only
     QString dataFile = "untouched";
-    QCOMPARE(cImport.checkHeader(&dataFile), written);
+    if (answer == QMessageBox::Yes)
+        QCOMPARE(cImport.writeNoHeaderCopy(&dataFile), written);
     // The failed write's warning, for the screen to show.
     QCOMPARE(cImport.warning().startsWith(QString("Cannot save file '%1':\n").arg(copy)),
         answer == QMessageBox::Yes && !written);
-    const ModalWatcher::Seen box = watcher->seen().at(1);
-    QCOMPARE(box.caption, QString("Import Data"));
-    QCOMPARE(box.text,
-        QString("Data file contains header information.\nThe data without the header line will "
-                "be written to\n%1\nand the new project will use that file.\nDo you want to "
-                "Continue?")
-            .arg(copy));
-    QCOMPARE(box.icon, QMessageBox::Question);
-    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(box.defaultButton, QMessageBox::Yes);
     QCOMPARE(readBytes(path), bytes);
     QCOMPARE(dataFile, written ? copy : QString("untouched"));
     if (written)
@@ -389,13 +382,9 @@ void TestCImport::checkHeaderWithoutHeader()
     open(path);
     cImport.read();
     QVERIFY(cImport.importData());
-    QSignalSpy cleaned(&cImport, &CImport::did_clean);
 
-    QString toolFile = path;
-    QVERIFY(cImport.checkHeader(&toolFile));
-    QCOMPARE(toolFile, path);
+    QCOMPARE(cImport.checkHeader(), CImport::NoHeader);
     QCOMPARE(watcher->seen().size(), 1); // the open dialog only
-    QCOMPARE(cleaned.count(), 0);
     QCOMPARE(readBytes(path), bytes);
     QVERIFY(!QFile::exists(CImport::noHeaderCopyPath(path)));
 }
@@ -418,16 +407,11 @@ void TestCImport::checkHeaderWithoutFile()
         dropFile();
     else
         QVERIFY(QFile::remove(path));
-    QSignalSpy cleaned(&cImport, &CImport::did_clean);
-    watcher->answerMessageBox(QMessageBox::Ok);
+    const int seen = watcher->seen().size();
 
-    QVERIFY(!cImport.checkHeader());
-    const ModalWatcher::Seen box = watcher->seen().last();
-    QCOMPARE(box.caption, QString("Import Data"));
-    QCOMPARE(box.text, QString("Data file is not valid"));
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(cleaned.count(), 0);
+    // The screen says so; the check only answers.
+    QCOMPARE(cImport.checkHeader(), CImport::NotValid);
+    QCOMPARE(watcher->seen().size(), seen);
     QCOMPARE(QFile::exists(path), how == "cancelled");
 }
 

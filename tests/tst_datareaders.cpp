@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "cstatsimport.h"
+#include "datasource.h"
 #include "fixtures.h"
 #include "rowparser.h"
 #include "textfilereader.h"
@@ -32,6 +34,8 @@ private slots:
     void bytesSplitAsTheDecodedText();
     void linesAreViewsIntoTheText_data();
     void linesAreViewsIntoTheText();
+    void readerByKind_data();
+    void readerByKind();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -318,6 +322,30 @@ void TestDataReaders::linesAreViewsIntoTheText()
     }
     QCOMPARE(TextLines(expected).toList(), expected);
     QVERIFY(TextLines(QStringList()).isEmpty());
+}
+
+// A file goes to the reader its ending names, in any case; any other file is read as text.
+void TestDataReaders::readerByKind_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("statistics");
+    QTest::newRow("SPSS") << "survey.sav" << true;
+    QTest::newRow("Stata, upper case") << "SURVEY.DTA" << true;
+    QTest::newRow("SAS transport") << "survey.xpt" << true;
+    QTest::newRow("comma separated") << "data.csv" << false;
+    QTest::newRow("no ending") << "survey" << false;
+    QTest::newRow("statistics ending inside the name") << "survey.sav.txt" << false;
+}
+
+void TestDataReaders::readerByKind()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, statistics);
+    const std::unique_ptr<DataSource> source = DataSource::forFile(dir->filePath(file));
+    QCOMPARE(dynamic_cast<CStatsImport*>(source.get()) != nullptr, statistics);
+    // Only a statistics file's text is the table's, and only it has labels.
+    QCOMPARE(source->ownsText(), !statistics);
+    QCOMPARE(source->hasLabels(), statistics);
 }
 
 QTEST_GUILESS_MAIN(TestDataReaders)

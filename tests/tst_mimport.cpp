@@ -7,10 +7,10 @@
 
 #include "cimport.h"
 #include "csettings.h"
+#include "importobjects.h"
 #include "mimport.h"
 #include "modalwatcher.h"
 #include "settingsobjects.h"
-#include "importobjects.h"
 #include "toplevels.h"
 
 namespace {
@@ -403,18 +403,9 @@ void TestMImport::checkNamesCount()
     fill(model, rowsOf(1, names));
     model.setRows(rowsOf(1, columns), columns); // names left as they were
     ModalWatcher watcher;
-    if (!passes)
-        watcher.answerMessageBox(QMessageBox::Ok);
 
     QCOMPARE(model.checkNamesCount(), passes);
-    QCOMPARE(watcher.seen().size(), passes ? 0 : 1);
-    if (passes)
-        return;
-    const ModalWatcher::Seen box = watcher.seen().first();
-    QCOMPARE(box.caption, QString("Import Data"));
-    QCOMPARE(box.text, QString("Number Of Names Provided Doesn't Match The Number Of Columns"));
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(watcher.seen().size(), 0); // the screen tells the user
 }
 
 // Cells are stored packed as UTF-8; what goes in must come out.

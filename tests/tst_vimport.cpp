@@ -29,10 +29,10 @@
 #include "datareader.h"
 #include "dtitleeditor.h"
 #include "fixtures.h"
+#include "importobjects.h"
 #include "mimport.h"
 #include "modalwatcher.h"
 #include "settingsobjects.h"
-#include "importobjects.h"
 #include "sidebyside.h"
 #include "toplevels.h"
 #include "vimport.h"
@@ -423,6 +423,8 @@ void TestVImport::newProjectChecks()
         QCOMPARE(last.buttons, QMessageBox::Yes | QMessageBox::No);
     else
         QCOMPARE(last.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    if (scenario == "header")
+        QCOMPARE(last.defaultButton, QMessageBox::Yes);
     QCOMPARE(newProject.count(), 0);
     QVERIFY(screen->isVisible());
     if (!scenario.startsWith("deleted"))

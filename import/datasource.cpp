@@ -1,0 +1,45 @@
+#include "datasource.h"
+
+#include "backgroundtask.h"
+#include "cstatsimport.h"
+#include "datafilekinds.h"
+#include "documentfill.h"
+#include "importobjects.h"
+#include "mimport.h"
+#include "missingsummary.h"
+#include "textsource.h"
+
+std::unique_ptr<DataSource> DataSource::forFile(const QString& vPath)
+{
+    switch (DataFileKinds::kindOf(vPath)) {
+    case DataFileKinds::Statistics:
+        return std::make_unique<CStatsImport>(vPath);
+    case DataFileKinds::Text:
+        break;
+    }
+    return std::make_unique<TextSource>();
+}
+
+std::shared_ptr<DocumentFill> DataSource::takeDocument()
+{
+    return nullptr;
+}
+
+// A cell counts as missing when it holds the code or nothing at all.
+bool DataSource::summary(const QString& vCode, MissingSummary* vSummary) const
+{
+    const DataRows& rows = mImport.dataRows();
+    const int columns = mImport.dataColumns();
+    MissingMask mask;
+    // The table is only read, and user input waits meanwhile, so a worker may read it.
+    const BackgroundTask::Result result = BackgroundTask::run(
+        tr("Counting missing values"), [&](const BackgroundTask::Progress& vProgress) {
+            return MissingMask::fromRows(rows, columns, vCode, mask, [&](int vRow) {
+                return vProgress(int(qint64(vRow) * 100 / qMax(1, rows.count())));
+            });
+        });
+    if (result != BackgroundTask::Done)
+        return false;
+    *vSummary = MissingSummary(mask);
+    return true;
+}
