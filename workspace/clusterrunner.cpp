@@ -158,6 +158,12 @@ void ClusterRunner::writeFile(const QString& vPath, const QByteArray& vContent, 
         vContent, vDone);
 }
 
+QString ClusterRunner::toolName() const
+{
+    const QString tool = (settingsSet ? settings : cSettings.cluster()).toolPath.trimmed();
+    return tool.isEmpty() ? cSettings.commandLineToolName() : tool;
+}
+
 bool ClusterRunner::run(QString vSyntaxFile)
 {
     if (running)
@@ -165,22 +171,8 @@ bool ClusterRunner::run(QString vSyntaxFile)
     if (!settingsSet)
         settings = cSettings.cluster();
     const QString host = settings.loginHost.trimmed();
-    QString tool = settings.toolPath.trimmed();
-    if (tool.isEmpty())
-        tool = cSettings.commandLineToolName();
-    if (tool.trimmed().isEmpty()) {
-        emit did_sendErr(noToolMessage());
-        return false;
-    }
-    if (vSyntaxFile.trimmed().isEmpty()) {
-        emit did_sendErr(unsavedMessage());
-        return false;
-    }
+    const QString tool = toolName();
     QFile commandFile(vSyntaxFile);
-    if (!commandFile.exists()) {
-        emit did_sendErr(fileGoneMessage(vSyntaxFile));
-        return false;
-    }
     if (host.startsWith(QLatin1Char('-'))
         || host.contains(QRegularExpression(QStringLiteral("\\s")))) {
         emit did_sendErr(tr("The login host \"%1\" is not of the form user@host. Correct it in "
@@ -228,10 +220,8 @@ bool ClusterRunner::run(QString vSyntaxFile)
     jobTool = tool;
     jobArguments = cSettings.commandLineToolParams();
     jobKeyword = jobArguments.indexOf(cSettings.commandsFileKeyword());
-    if (jobKeyword < 0) {
-        emit did_sendErr(noKeywordMessage(cSettings.commandsFileKeyword()));
+    if (jobKeyword < 0) // the checks before the run saw it; only a change of settings since
         return false;
-    }
     commandName = commandInfo.fileName();
     QString error;
     if (!compose(folder, &error)) {

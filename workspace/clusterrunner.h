@@ -33,6 +33,8 @@ public:
     bool run(QString vSyntaxFile) override;
     void stop() override;
     bool isRunning() const override;
+    // The cluster's own tool path, else the one of this machine.
+    QString toolName() const override;
 
     // Reads the "Cluster" settings at each run; tests and callers may set them directly.
     void setSettings(const ClusterSettings& vSettings);
