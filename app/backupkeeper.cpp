@@ -3,7 +3,6 @@
 #include "logging.h"
 #include "workspace.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,8 +57,7 @@ void BackupKeeper::watch(Workspace* vWorkspace)
     });
     watched << vWorkspace;
     // Back up every window before a run, in case the tool takes the machine down with it.
-    if (auto* run = vWorkspace->findChild<QAction*>("actionRun"))
-        connect(run, &QAction::triggered, this, &BackupKeeper::backUpAll);
+    connect(vWorkspace, &Workspace::did_startRun, this, &BackupKeeper::backUpAll);
 }
 
 void BackupKeeper::backUpAll()

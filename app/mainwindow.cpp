@@ -7,8 +7,8 @@
 #include "datafilekinds.h"
 #include "drestorebackups.h"
 #include "logging.h"
-#include "settingsobjects.h"
 #include "recentfiles.h"
+#include "settingsobjects.h"
 #include "singleinstance.h"
 #include "vabout.h"
 #include "vimport.h"
@@ -29,7 +29,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QUrl>
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
@@ -90,15 +89,18 @@ bool MainWindow::isAnotherInstanceRunning()
 Workspace* MainWindow::addWorkspace()
 {
     auto* workspace = new Workspace;
-    ui->centralWidget->addSubWindow(workspace);
+    // Closed, the frame goes, and the window (deleted on close too) with it.
+    QMdiSubWindow* frame = ui->centralWidget->addSubWindow(workspace);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    // A window closed by itself rather than through its frame leaves no empty frame behind.
+    connect(workspace, &QObject::destroyed, frame, &QObject::deleteLater);
     auto remember = [this, workspace] { recentFiles->add(workspace->fileName()); };
     connect(workspace, &Workspace::did_read, recentFiles, remember);
     connect(workspace, &Workspace::did_save, recentFiles, remember);
     backupKeeper->watch(workspace);
     connect(workspace, &Workspace::do_import, this, &MainWindow::openInImport);
     // Files dropped on the editor open as files here, instead of going in as their paths.
-    if (auto* editor = workspace->findChild<QTextEdit*>("te_SyntaxEditor"))
-        editor->viewport()->installEventFilter(this);
+    workspace->filterEditorDrops(this);
     // A window's own File › Open may choose a file another window shows; once that open is
     // done, the window that just read it gives way. Its previous text was saved or discarded
     // before the open, so nothing of the user's goes with it.
@@ -106,7 +108,7 @@ Workspace* MainWindow::addWorkspace()
         workspace, &Workspace::did_read, workspace,
         [this, workspace] {
             if (QMdiSubWindow* showing = windowShowing(workspace->fileName(), workspace)) {
-                workspace->close();
+                workspace->on_close();
                 activate(showing);
             }
         },
@@ -277,7 +279,7 @@ void MainWindow::openPath(const QString& vPath, bool vKnownCommandFile)
     }
     Workspace* workspace = addWorkspace();
     if (!workspace->on_open(vPath))
-        workspace->close();
+        workspace->on_close();
 }
 
 void MainWindow::on_open()
@@ -285,7 +287,7 @@ void MainWindow::on_open()
     // A file another window shows is known only once chosen: the new window then gives way.
     Workspace* workspace = addWorkspace();
     if (!workspace->on_open(QString()))
-        workspace->close();
+        workspace->on_close();
 }
 
 // A second start: the user asked for this program, so it comes to the front, file or not.

@@ -79,6 +79,12 @@ ClusterRunner::Done ClusterRunner::guarded(Done vDone) const
     };
 }
 
+QString ClusterRunner::toolName() const
+{
+    const QString tool = (settingsSet ? settings : cSettings.cluster()).toolPath.trimmed();
+    return tool.isEmpty() ? cSettings.commandLineToolName() : tool;
+}
+
 bool ClusterRunner::run(QString vSyntaxFile)
 {
     if (running)
@@ -86,14 +92,16 @@ bool ClusterRunner::run(QString vSyntaxFile)
     if (!settingsSet)
         settings = cSettings.cluster();
     QString workFolder;
-    if (!checkBeforeRun(vSyntaxFile) || !checkCluster(&workFolder) || !readInputs(vSyntaxFile))
+    if (!checkCluster(&workFolder) || !readInputs(vSyntaxFile))
         return false;
     const QString folder = workFolder + QLatin1Char('/') + QFileInfo(vSyntaxFile).completeBaseName()
         + QLatin1Char('-')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    jobTool = toolPath();
+    jobTool = toolName();
     jobArguments = cSettings.commandLineToolParams();
     jobKeyword = jobArguments.indexOf(cSettings.commandsFileKeyword());
+    if (jobKeyword < 0) // the checks before the run saw it; only a change of settings since
+        return false;
     QString error;
     if (!compose(folder, &error)) {
         emit did_sendErr(error);
@@ -110,34 +118,6 @@ bool ClusterRunner::run(QString vSyntaxFile)
     running = true;
     makeFolder();
     return true;
-}
-
-// The checks any runner makes before a run.
-bool ClusterRunner::checkBeforeRun(const QString& vSyntaxFile)
-{
-    if (toolPath().trimmed().isEmpty()) {
-        emit did_sendErr(noToolMessage());
-        return false;
-    }
-    if (vSyntaxFile.trimmed().isEmpty()) {
-        emit did_sendErr(unsavedMessage());
-        return false;
-    }
-    if (!QFile::exists(vSyntaxFile)) {
-        emit did_sendErr(fileGoneMessage(vSyntaxFile));
-        return false;
-    }
-    if (!cSettings.commandLineToolParams().contains(cSettings.commandsFileKeyword())) {
-        emit did_sendErr(noKeywordMessage(cSettings.commandsFileKeyword()));
-        return false;
-    }
-    return true;
-}
-
-QString ClusterRunner::toolPath() const
-{
-    const QString tool = settings.toolPath.trimmed();
-    return tool.isEmpty() ? cSettings.commandLineToolName() : tool;
 }
 
 // The login host, and the folder the job folders go in: on this machine a relative one is taken

@@ -34,6 +34,8 @@ public:
     bool run(QString vSyntaxFile) override;
     void stop() override;
     bool isRunning() const override;
+    // The cluster's own tool path, else the one of this machine.
+    QString toolName() const override;
 
     // Reads the "Cluster" settings at each run; tests and callers may set them directly.
     void setSettings(const ClusterSettings& vSettings);
@@ -66,8 +68,6 @@ private:
     Done guarded(Done vDone) const;
 
     // run()'s steps, in order; each goes on to the next, or ends in fail().
-    bool checkBeforeRun(const QString& vSyntaxFile);
-    QString toolPath() const;
     bool checkCluster(QString* vWorkFolder);
     bool readInputs(const QString& vSyntaxFile);
     bool compose(const QString& vFolder, QString* vError);

@@ -4,7 +4,6 @@
 #include "settingsobjects.h"
 #include "toolprocess.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTextCodec>
 
@@ -42,26 +41,16 @@ ProcessHandling::~ProcessHandling()
 
 bool ProcessHandling::run(QString vSyntaxFile)
 {
-    const QString tool = cSettings.commandLineToolName();
-    if (tool.trimmed().isEmpty()) {
-        sendErr(noToolMessage());
-        return false;
-    }
-    if (vSyntaxFile.trimmed().isEmpty()) {
-        sendErr(unsavedMessage());
-        return false;
-    }
-    if (!QFile::exists(vSyntaxFile)) {
-        sendErr(fileGoneMessage(vSyntaxFile));
-        return false;
-    }
+    // Promised to every caller, also to one without a run controller in front.
+    const QString tool = toolName();
     QStringList arguments = cSettings.commandLineToolParams();
-    const int keyword = arguments.indexOf(cSettings.commandsFileKeyword());
-    if (keyword < 0) {
-        sendErr(noKeywordMessage(cSettings.commandsFileKeyword()));
+    const QString keyword = cSettings.commandsFileKeyword();
+    const QString refused = refusal(tool, vSyntaxFile, arguments, keyword);
+    if (!refused.isEmpty()) {
+        sendErr(refused);
         return false;
     }
-    arguments[keyword] = vSyntaxFile;
+    arguments[arguments.indexOf(keyword)] = vSyntaxFile;
     if (process->state() != QProcess::NotRunning)
         return true;
     // What is left of the previous run's group goes now, not later under a recycled id.
@@ -83,6 +72,11 @@ void ProcessHandling::stop()
     stopRequested = true;
     signalGroup(SIGTERM);
     forceKill.start(killDelayMs);
+}
+
+QString ProcessHandling::toolName() const
+{
+    return cSettings.commandLineToolName();
 }
 
 bool ProcessHandling::isRunning() const

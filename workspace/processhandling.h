@@ -24,6 +24,7 @@ public:
     // Asks the tool and everything it started to end, and forces them after killDelayMs.
     void stop() override;
     bool isRunning() const override;
+    QString toolName() const override;
     // Ends the tool and everything it started at once.
     void kill();
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // What a run ended with, for the status label and the Log pane.
 struct RunOutcome
@@ -32,10 +34,30 @@ class Runner : public QObject
 
 public:
     using QObject::QObject;
-    // False: a check failed, and its message already went out through did_sendErr.
+    // Starts the tool on a command file that passed the checks of refusal(); a project window's
+    // run controller makes them once, before any runner is asked. False: the runner could not
+    // start the run, and said why through did_sendErr.
     virtual bool run(QString vSyntaxFile) = 0;
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
+    // The program a run would start, as the settings say now.
+    virtual QString toolName() const = 0;
+
+    // The checks before any run, wherever it goes, in this order: empty when the run may start,
+    // else what stops it. vArguments must hold vKeyword, the place of the command file's path.
+    static QString refusal(const QString& vTool, const QString& vSyntaxFile,
+        const QStringList& vArguments, const QString& vKeyword)
+    {
+        if (vTool.trimmed().isEmpty())
+            return noToolMessage();
+        if (vSyntaxFile.trimmed().isEmpty())
+            return unsavedMessage();
+        if (!QFile::exists(vSyntaxFile))
+            return fileGoneMessage(vSyntaxFile);
+        if (!vArguments.contains(vKeyword))
+            return noKeywordMessage(vKeyword);
+        return QString();
+    }
 
     // What the checks before a run say, whichever runner makes them: what is wrong and what to do.
     static QString noToolMessage()

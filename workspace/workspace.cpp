@@ -6,8 +6,8 @@
 #include "datafilekinds.h"
 #include "logging.h"
 #include "outputfeed.h"
-#include "settingsobjects.h"
 #include "runstatus.h"
+#include "settingsobjects.h"
 #include "text.h"
 
 #include <QActionGroup>
@@ -16,22 +16,18 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 
 int Workspace::workspaceCount = 0;
 
-namespace {
-
-// Far beyond any command file written by hand or by this program, small enough to edit.
-constexpr qint64 commandFileLimit = qint64(64) * 1024 * 1024;
-
-} // namespace
-
 Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspace)
 {
     ++workspaceCount;
+    // Closed for good, the window goes; hosted, its frame goes with it.
+    setAttribute(Qt::WA_DeleteOnClose);
     ui->setupUi(this);
     connect(ui->actionFind_Replace, &QAction::toggled, ui->wFind, &QWidget::setVisible);
     connect(ui->actionZoomIn, &QAction::triggered, ui->te_SyntaxEditor,
@@ -52,15 +48,10 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
     connectRunner();
     setUpRunTargets();
 
-    fileHandling.openCaption = tr("Select Syntax File to Open");
-    fileHandling.filePatterns = "*.imp";
-    fileHandling.defaultSuffix = "imp";
-    fileHandling.folderKind = "Commands";
-    fileHandling.sizeLimit = commandFileLimit;
-    fileHandling.textOnly = true;
-    connect(&fileHandling, &FileHandling::did_open, this, &Workspace::did_open);
-    connect(&fileHandling, &FileHandling::did_read, this, &Workspace::did_read);
-    connect(&fileHandling, &FileHandling::did_save, this, &Workspace::did_save);
+    connect(&document, &CommandDocument::did_open, this, &Workspace::did_open);
+    connect(&document, &CommandDocument::did_read, this, &Workspace::did_read);
+    connect(&document, &CommandDocument::did_save, this, &Workspace::did_save);
+    connect(&document, &CommandDocument::did_changeModified, this, &Workspace::showModifiedState);
 
     ui->wFind->hide();
     ui->wFind->textEdit = ui->te_SyntaxEditor;
@@ -112,18 +103,14 @@ void Workspace::connectPanes()
 
 void Workspace::connectRunner()
 {
-    // Only the chosen runner ever runs, so both may speak to the window.
-    for (Runner* each :
-        {static_cast<Runner*>(&processHandling), static_cast<Runner*>(&clusterRunner)}) {
-        connect(each, &Runner::did_start, this, &Workspace::processStarted);
-        connect(each, &Runner::did_sendOut, this, &Workspace::processSendOut);
-        connect(each, &Runner::did_sendErr, this, &Workspace::processSendErr);
-        connect(each, &Runner::did_status, this, &Workspace::processStatus);
-        connect(each, &Runner::did_end, this, &Workspace::processEnded);
-    }
-    connect(&clusterRunner, &Runner::did_start, this, [this] { lastJob = clusterRunner.job(); });
-    connect(&clusterRunner, &ClusterRunner::did_fetch, this, [this](const QStringList& vFiles) {
-        ui->actionFetchResults->setEnabled(!runner->isRunning());
+    connect(&runs, &RunController::did_refuse, this, &Workspace::processRefused);
+    connect(&runs, &RunController::did_start, this, &Workspace::processStarted);
+    connect(&runs, &RunController::did_sendOut, this, &Workspace::processSendOut);
+    connect(&runs, &RunController::did_sendErr, this, &Workspace::processSendErr);
+    connect(&runs, &RunController::did_status, this, &Workspace::processStatus);
+    connect(&runs, &RunController::did_end, this, &Workspace::processEnded);
+    connect(&runs, &RunController::did_fetch, this, [this](const QStringList& vFiles) {
+        ui->actionFetchResults->setEnabled(!runs.isRunning());
         ui->statusbar->showMessage(
             vFiles.size() == 1 ? tr("Fetched 1 file") : tr("Fetched %1 files").arg(vFiles.size()));
     });
@@ -155,11 +142,10 @@ bool Workspace::eventFilter(QObject* watched, QEvent* event)
 
 // ---- modified state and the save prompt
 
-void Workspace::setModifiedState(bool vModified)
+void Workspace::showModifiedState(bool vModified)
 {
-    const QString path = fileHandling.fileName.trimmed();
+    const QString path = document.fileName().trimmed();
     const QString name = path.isEmpty() ? QStringLiteral("Workspace") : path;
-    modified = vModified;
     setWindowTitle(vModified ? "*" + name : name);
     ui->actionSaveAs->setEnabled(!path.isEmpty());
     ui->actionSave->setEnabled(vModified);
@@ -173,15 +159,15 @@ QString Workspace::editorText() const
 
 void Workspace::restore(QString vFileName, QString vText)
 {
-    fileHandling.clear();
-    fileHandling.fileName = vFileName;
-    // Saving writes to the original path even when the file has gone since.
-    fileHandling.valid = !vFileName.isEmpty();
-    readChanges.clear();
+    document.restore(vFileName);
     setEditorText(vText);
-    unsavedOrigin = true;
-    setModifiedState(true);
+    document.setEdited(true);
     show();
+}
+
+void Workspace::filterEditorDrops(QObject* vFilter)
+{
+    ui->te_SyntaxEditor->viewport()->installEventFilter(vFilter);
 }
 
 void Workspace::setEditorText(QString vText)
@@ -196,20 +182,19 @@ void Workspace::documentWasModified()
     // Re-highlighting also reports a text change; only the document's own flag means an edit.
     const bool documentModified = ui->te_SyntaxEditor->document()->isModified();
     if (documentModified)
-        qCDebug(lcQuarn) << "Modified" << fileHandling.fileName;
-    setModifiedState(documentModified || unsavedOrigin);
+        qCDebug(lcQuarn) << "Modified" << document.fileName();
+    document.setEdited(documentModified);
 }
 
 bool Workspace::saveCancelled(bool vAllowDiscard)
 {
-    if (!modified)
+    if (!document.asksToSave())
         return false;
     const QMessageBox::StandardButtons buttons = vAllowDiscard
         ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel
         : QMessageBox::Save | QMessageBox::Cancel;
-    const QMessageBox::StandardButton answer = QMessageBox::warning(this, tr("Workspace"),
-        tr("The document has been modified.") + "\n" + tr("Do you want to save your changes?"),
-        buttons, QMessageBox::NoButton);
+    const QMessageBox::StandardButton answer = QMessageBox::warning(
+        this, tr("Workspace"), CommandDocument::savePromptText(), buttons, QMessageBox::NoButton);
     if (answer == QMessageBox::Save)
         return !saveDocument(false);
     return answer != QMessageBox::Discard;
@@ -217,45 +202,24 @@ bool Workspace::saveCancelled(bool vAllowDiscard)
 
 bool Workspace::saveDocument(bool vSaveAs)
 {
-    const QString text = ui->te_SyntaxEditor->toPlainText();
-    const QString previousName = fileHandling.fileName;
-    const bool previousValid = fileHandling.valid;
-    if (!chooseSaveTarget(vSaveAs) || !changesAccepted()) {
-        fileHandling.fileName = previousName;
-        fileHandling.valid = previousValid;
+    if (!document.save(editorText(), vSaveAs,
+            [this](const QString& vQuestion) { return overwriteAccepted(vQuestion); })) {
+        if (!document.warning().isEmpty())
+            CError::warning(document.warning());
         return false;
     }
-    const bool saved = fileHandling.save(text);
-    if (!saved && !fileHandling.warning().isEmpty())
-        CError::warning(fileHandling.warning());
-    if (saved) {
-        unsavedOrigin = false;
-        readChanges.clear();
-        // The saved text is the document's clean state: a later re-highlight (which also
-        // reports a text change) must not take an edit made before the save for a new one.
-        ui->te_SyntaxEditor->document()->setModified(false);
-        setModifiedState(false);
-        setRunTarget(runner == &clusterRunner, true);
-    }
-    return saved;
+    // The saved text is the document's clean state: a later re-highlight (which also
+    // reports a text change) must not take an edit made before the save for a new one.
+    ui->te_SyntaxEditor->document()->setModified(false);
+    document.setEdited(false);
+    setRunTarget(runs.target(), true);
+    return true;
 }
 
-bool Workspace::chooseSaveTarget(bool vSaveAs)
+bool Workspace::overwriteAccepted(const QString& vQuestion)
 {
-    return (!vSaveAs && !fileHandling.fileName.trimmed().isEmpty())
-        || fileHandling.chooseSaveName();
-}
-
-// A file that did not read back exactly is not written over without the user's word.
-bool Workspace::changesAccepted()
-{
-    if (readChanges.isEmpty() || readFrom.isEmpty()
-        || QFileInfo(fileHandling.fileName).canonicalFilePath() != readFrom)
-        return true;
-    QMessageBox box(QMessageBox::Warning, tr("Save"),
-        tr("Saving over '%1' changes more than your edits:").arg(fileHandling.fileName) + "\n\n"
-            + readChanges.join(QLatin1Char('\n')) + "\n\n" + tr("Save anyway?"),
-        QMessageBox::Save | QMessageBox::Cancel, this);
+    QMessageBox box(
+        QMessageBox::Warning, tr("Save"), vQuestion, QMessageBox::Save | QMessageBox::Cancel, this);
     box.button(QMessageBox::Save)->setText(tr("Save anyway"));
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Save;
@@ -263,19 +227,16 @@ bool Workspace::changesAccepted()
 
 bool Workspace::on_save()
 {
-    return !modified || saveDocument(false);
+    return !document.isModified() || saveDocument(false);
 }
 
 // ---- opening and new projects
 
 bool Workspace::on_open(QString vImpFile)
 {
-    // A failed or cancelled open must not leave the window naming a file it does not show.
-    const QString previousName = fileHandling.fileName;
-    const bool previousValid = fileHandling.valid;
     QString path = vImpFile.trimmed();
     if (path.isEmpty()) {
-        path = fileHandling.chooseOpenName();
+        path = document.chooseOpenName();
         if (path.isEmpty())
             return false;
         // Chosen in a dialog for command files, yet a data file is never opened as one.
@@ -284,77 +245,28 @@ bool Workspace::on_open(QString vImpFile)
             return false;
         }
     }
-    bool ok = fileHandling.setFile(path);
-    if (!ok)
-        QMessageBox::warning(
-            this, tr("Open"), tr("Cannot open '%1': there is no such file.").arg(path));
-    if (ok && !fileHandling.read()) {
-        ok = false;
-        QMessageBox::warning(this, tr("Open"),
-            tr("Cannot open '%1':\n%2").arg(fileHandling.fileName, fileHandling.errorString()));
-    }
-    if (!ok) {
-        fileHandling.fileName = previousName;
-        fileHandling.valid = previousValid;
+    QString error;
+    if (!document.read(path, &error)) {
+        QMessageBox::warning(this, tr("Open"), error);
         return false;
     }
-    unsavedOrigin = false;
-    setEditorText(fileHandling.content());
-    // What the editor holds is what a save would write; compared with the bytes on disk.
-    readChanges = fileHandling.bytesRead().changesBy(editorText());
-    readFrom = QFileInfo(fileHandling.fileName).canonicalFilePath();
-    setModifiedState(false);
-    setRunTarget(cSettings.runTarget(fileHandling.fileName) == QLatin1String("cluster"), false);
+    setEditorText(document.content());
+    document.setShownText(editorText());
+    document.setEdited(false);
+    setRunTarget(cSettings.runTarget(document.fileName()) == QLatin1String("cluster")
+            ? RunController::Cluster
+            : RunController::Local,
+        false);
     show();
     offerLeftJob();
     return true;
 }
 
-QString Workspace::defaultCommandSet()
-{
-    // Read as it is, so its CR LF line ends stay in the text.
-    QString text;
-    readResourceText(":/strings/sDefaultCommandSet", &text);
-    return text;
-}
-
-void Workspace::fillCommand(QString& vText, QString vCommand, QString vValue)
-{
-    if (vCommand.trimmed().isEmpty() || vValue.trimmed().isEmpty())
-        return;
-    const QString replacement = vCommand + QStringLiteral(": %1;").arg(vValue);
-    // The command is a name from the settings, matched as written.
-    QRegularExpression pattern(QRegularExpression::escape(vCommand) + "\\s*:\\s*;");
-    if (!cSettings.syntaxCaseSensitive())
-        pattern.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
-    if (!pattern.isValid())
-        return;
-    // The value is literal text: backslashes in a path must not act as back-references.
-    QString result;
-    int last = 0;
-    auto matches = pattern.globalMatch(vText);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        result += vText.midRef(last, match.capturedStart() - last) + replacement;
-        last = match.capturedEnd();
-    }
-    result += vText.midRef(last);
-    vText = result;
-}
-
 void Workspace::newProject(QString vDataFileName, QString vDataHeaders, QString vMissingValue)
 {
-    fileHandling.clear();
-    unsavedOrigin = false;
-    readChanges.clear();
-    dataFileName = vDataFileName;
-    dataHeaders = vDataHeaders;
-    QString text = defaultCommandSet();
-    fillCommand(text, cSettings.missingCommand(), vMissingValue);
-    fillCommand(text, cSettings.dataCommand(), vDataFileName);
-    fillCommand(text, cSettings.variablesCommand(), vDataHeaders);
-    setEditorText(text);
-    setModifiedState(false);
+    document.startNew(false);
+    setEditorText(CommandDocument::newProjectText(vDataFileName, vDataHeaders, vMissingValue));
+    document.setEdited(false);
     show();
 }
 
@@ -368,22 +280,25 @@ void Workspace::on_new()
 void Workspace::on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue)
 {
     newProject(vDataFileName, vDataHeaders, vMissingValue);
-    unsavedOrigin = true;
-    setModifiedState(true);
+    document.startNew(true);
+    document.setEdited(true);
 }
 
 // ---- closing
 
 bool Workspace::on_close()
 {
+    // Hosted, the window closes with its frame: the frame asks the window, and both go.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return frame->close();
     return close();
 }
 
 void Workspace::closeWithoutPrompt()
 {
-    modified = false;
+    document.giveUpChanges();
     stopRunAgreed = true;
-    close();
+    on_close();
 }
 
 void Workspace::closeEvent(QCloseEvent* event)
@@ -400,9 +315,6 @@ void Workspace::closeEvent(QCloseEvent* event)
     }
     closed = true;
     event->accept();
-    if (parentWidget())
-        parentWidget()->deleteLater();
-    deleteLater();
 }
 
 // ---- edit operations
@@ -470,7 +382,7 @@ void Workspace::on_actionSaveAs_triggered()
 
 void Workspace::on_actionClose_triggered()
 {
-    close();
+    on_close();
 }
 
 void Workspace::on_actionSelect_All_triggered()
@@ -518,20 +430,19 @@ void Workspace::on_actionFind_Replace_triggered(bool vChecked)
 
 void Workspace::on_actionRun_triggered()
 {
+    emit did_startRun();
     if (saveCancelled(false))
         return;
     cleanOutputBeforeRun();
     ui->lblCommandLineTool->setText(cSettings.isDefaultCommandLineTool()
             ? QString()
             : tr("External : %1").arg(cSettings.commandLineToolName()));
-    checkingRun = true;
-    runner->run(fileHandling.fileName);
-    checkingRun = false;
+    runs.run(document.fileName());
 }
 
 void Workspace::on_actionStop_triggered()
 {
-    runner->stop();
+    runs.stop();
 }
 
 void Workspace::processStarted()
@@ -583,10 +494,12 @@ void Workspace::processSendOut(QString vData)
 
 void Workspace::processSendErr(QString vData)
 {
-    if (checkingRun)
-        logFeed->appendLine(vData);
-    else
-        logFeed->append(vData);
+    logFeed->append(vData);
+}
+
+void Workspace::processRefused(QString vMessage)
+{
+    logFeed->appendLine(vMessage);
 }
 
 void Workspace::setOutLogFont()
@@ -635,18 +548,19 @@ void Workspace::setUpRunTargets()
     const int stop = bar.indexOf(ui->actionStop);
     ui->toolBar->insertWidget(bar.value(stop + 1), runTargetBox);
     connect(runTargetBox, qOverload<int>(&QComboBox::activated), this,
-        [this](int vIndex) { setRunTarget(vIndex == 1, true); });
+        [this](int vIndex) { setRunTarget(RunController::Target(vIndex), true); });
 }
 
-void Workspace::setRunTarget(bool vCluster, bool vRemember)
+void Workspace::setRunTarget(RunController::Target vTarget, bool vRemember)
 {
-    runner = vCluster ? static_cast<Runner*>(&clusterRunner) : &processHandling;
+    runs.setTarget(vTarget);
+    const bool vCluster = vTarget == RunController::Cluster;
     ui->actionTargetCluster->setChecked(vCluster);
     ui->actionTargetLocal->setChecked(!vCluster);
     runTargetBox->setCurrentIndex(vCluster ? 1 : 0);
-    if (vRemember && !fileHandling.fileName.trimmed().isEmpty())
+    if (vRemember && !document.isUntitled())
         cSettings.setRunTarget(
-            fileHandling.fileName, vCluster ? QStringLiteral("cluster") : QString());
+            document.fileName(), vCluster ? QStringLiteral("cluster") : QString());
 }
 
 void Workspace::enableRunTargets(bool vEnabled)
@@ -654,41 +568,40 @@ void Workspace::enableRunTargets(bool vEnabled)
     ui->actionTargetLocal->setEnabled(vEnabled);
     ui->actionTargetCluster->setEnabled(vEnabled);
     runTargetBox->setEnabled(vEnabled);
-    ui->actionFetchResults->setEnabled(vEnabled && !lastJob.id.isEmpty());
+    ui->actionFetchResults->setEnabled(vEnabled && runs.hasFetchableJob());
 }
 
 void Workspace::on_actionTargetLocal_triggered()
 {
-    setRunTarget(false, true);
+    setRunTarget(RunController::Local, true);
 }
 
 void Workspace::on_actionTargetCluster_triggered()
 {
-    setRunTarget(true, true);
+    setRunTarget(RunController::Cluster, true);
 }
 
 void Workspace::on_actionFetchResults_triggered()
 {
-    if (lastJob.id.isEmpty() || fileHandling.fileName.trimmed().isEmpty())
+    if (!runs.hasFetchableJob() || document.isUntitled())
         return;
     ui->actionFetchResults->setEnabled(false);
-    clusterRunner.fetchResults(
-        lastJob, QFileInfo(fileHandling.fileName).absolutePath(), [this](const QString& vPath) {
-            return QMessageBox::question(this, tr("Fetch results"),
-                       tr("%1 exists already.\nReplace it?").arg(vPath),
-                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                == QMessageBox::Yes;
-        });
+    runs.fetchResults(QFileInfo(document.fileName()).absolutePath(), [this](const QString& vPath) {
+        return QMessageBox::question(this, tr("Fetch results"),
+                   tr("%1 exists already.\nReplace it?").arg(vPath),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes;
+    });
 }
 
 // A run on this machine ends with its window, and its output with it: the user decides.
 bool Workspace::agreeToStopRun()
 {
-    if (stopRunAgreed || !processHandling.isRunning())
+    if (stopRunAgreed || !runs.isRunningLocally())
         return true;
     QMessageBox box(QMessageBox::Question, tr("Workspace"),
         tr("The tool is still running on %1.\nClosing this window stops the run.")
-            .arg(QDir::toNativeSeparators(fileHandling.fileName)),
+            .arg(QDir::toNativeSeparators(document.fileName())),
         QMessageBox::Yes | QMessageBox::Cancel, this);
     box.button(QMessageBox::Yes)->setText(tr("Stop the run and close"));
     box.setDefaultButton(QMessageBox::Cancel);
@@ -698,9 +611,9 @@ bool Workspace::agreeToStopRun()
 // A job on the cluster does not need this window: the user may leave it running.
 bool Workspace::settleRunningJob()
 {
-    if (!clusterRunner.isRunning())
+    if (!runs.isRunningOnCluster())
         return true;
-    const ClusterRunner::Job job = clusterRunner.job();
+    const ClusterRunner::Job job = runs.job();
     QMessageBox box(QMessageBox::Question, tr("Workspace"),
         tr("Job %1 is still running on the cluster.\nCancel it, or leave it running and follow "
            "it again when this command file is opened next?")
@@ -711,32 +624,32 @@ bool Workspace::settleRunningJob()
     box.setDefaultButton(QMessageBox::No);
     const int answer = box.exec();
     if (answer == QMessageBox::Yes) {
-        clusterRunner.cancelNow();
+        runs.cancelJobNow();
         return true;
     }
     if (answer != QMessageBox::No)
         return false;
-    if (!job.id.isEmpty() && !fileHandling.fileName.trimmed().isEmpty())
+    if (!job.id.isEmpty() && !document.isUntitled())
         cSettings.setLeftJob(
-            fileHandling.fileName, QStringList {job.id, job.folder, job.loginHost} + job.inputs);
-    clusterRunner.leave();
+            document.fileName(), QStringList {job.id, job.folder, job.loginHost} + job.inputs);
+    runs.leaveJob();
     return true;
 }
 
 void Workspace::offerLeftJob()
 {
-    const QStringList left = cSettings.leftJob(fileHandling.fileName);
-    if (left.size() < 3 || clusterRunner.isRunning())
+    const QStringList left = cSettings.leftJob(document.fileName());
+    if (left.size() < 3 || runs.isRunningOnCluster())
         return;
-    cSettings.setLeftJob(fileHandling.fileName, {});
+    cSettings.setLeftJob(document.fileName(), {});
     if (QMessageBox::question(this, tr("Workspace"),
             tr("Job %1 of this command file was left running on the cluster.\nFollow it again?")
                 .arg(left[0]),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
-    setRunTarget(true, true);
+    setRunTarget(RunController::Cluster, true);
     outFeed->startLine();
     logFeed->startLine();
-    clusterRunner.follow({left[0], left[1], left[2], left.mid(3)});
+    runs.follow({left[0], left[1], left[2], left.mid(3)});
 }

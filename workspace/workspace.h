@@ -1,8 +1,7 @@
 #pragma once
 
-#include "clusterrunner.h"
-#include "filehandling.h"
-#include "processhandling.h"
+#include "commanddocument.h"
+#include "runcontroller.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -27,15 +26,17 @@ public:
     static int workspaceCount;
 
     // What the crash backups and the recent-file list read.
-    QString fileName() const { return fileHandling.fileName; }
+    QString fileName() const { return document.fileName(); }
     QString editorText() const;
-    bool isModified() const { return modified; }
+    bool isModified() const { return document.isModified(); }
     // A run of the tool on this machine, which closing the window would end.
-    bool isRunningLocally() const { return !closed && processHandling.isRunning(); }
+    bool isRunningLocally() const { return !closed && runs.isRunningLocally(); }
     // The user has already agreed to end this window's run (when quitting): closing asks no more.
     void setStopRunAgreed(bool vAgreed) { stopRunAgreed = vAgreed; }
     // Shows work restored from a crash backup: unsaved until saved, whatever the undo stack says.
     void restore(QString vFileName, QString vText);
+    // Drag and drop on the editor goes through vFilter first, so a host can take dropped files.
+    void filterEditorDrops(QObject* vFilter);
 
 signals:
     void did_open();
@@ -44,6 +45,8 @@ signals:
     void did_changeModified(bool vModified);
     // The open dialog chose a data or statistics file: it belongs on the Import Data screen.
     void do_import(QString vDataFile);
+    // The user asked for a run; it may yet be refused or cancelled at the save prompt.
+    void did_startRun();
 
 public slots:
     void on_new();
@@ -70,6 +73,7 @@ private slots:
     void processStarted();
     void processSendOut(QString vData);
     void processSendErr(QString vData);
+    void processRefused(QString vMessage);
     void processStatus(QString vText);
     void processEnded(RunOutcome vOutcome);
     void showRunningTime();
@@ -99,42 +103,25 @@ private slots:
 private:
     bool saveCancelled(bool vAllowDiscard);
     bool saveDocument(bool vSaveAs);
-    bool chooseSaveTarget(bool vSaveAs);
-    bool changesAccepted();
-    void setModifiedState(bool vModified);
+    bool overwriteAccepted(const QString& vQuestion);
+    void showModifiedState(bool vModified);
     void setEditorText(QString vText);
-    static QString defaultCommandSet();
-    void fillCommand(QString& vText, QString vCommand, QString vValue);
     void newProject(QString vDataFileName, QString vDataHeaders, QString vMissingValue);
     void cleanOutputBeforeRun();
     void connectPanes();
     void connectEditActions();
     void connectRunner();
     void setUpRunTargets();
-    void setRunTarget(bool vCluster, bool vRemember);
+    void setRunTarget(RunController::Target vTarget, bool vRemember);
     void enableRunTargets(bool vEnabled);
     bool settleRunningJob();
     bool agreeToStopRun();
     void offerLeftJob();
 
     Ui::Workspace* ui;
-    QString dataFileName;
-    QString dataHeaders;
-    ProcessHandling processHandling;
-    ClusterRunner clusterRunner;
-    Runner* runner = &processHandling;
-    ClusterRunner::Job lastJob; // the cluster job whose results Fetch copies
+    RunController runs;
     QComboBox* runTargetBox = nullptr;
-    FileHandling fileHandling;
-    bool modified = false;
-    // The text is the user's work until first saved, whatever the undo history says: it
-    // came from imported data or from a crash backup, not from the file.
-    bool unsavedOrigin = false;
-    bool checkingRun = false; // what the runner reports now is a check's message
-    // What writing the text back over the file it was read from would change besides the
-    // user's edits (a byte order mark, CR LF line ends), and that file.
-    QStringList readChanges;
-    QString readFrom;
+    CommandDocument document;
     bool stopRunAgreed = false;
     bool closed = false; // the close was accepted; the window only waits to be deleted
     OutputFeed* outFeed = nullptr;
