@@ -20,11 +20,10 @@
 #endif
 
 #include "cerror.h"
-#include "csettings.h"
 #include "datafilekinds.h"
 #include "logging.h"
+#include "msessionstore.h"
 #include "numbertext.h"
-#include "settingsobjects.h"
 
 namespace {
 
@@ -401,7 +400,7 @@ QString FileHandling::dialogStart(bool vSave) const
         if (info.absoluteDir().exists())
             return vSave && info.isFile() ? info.absoluteFilePath() : info.absolutePath();
     }
-    for (const QString& folder : {cSettings.lastFolder(folderKind),
+    for (const QString& folder : {MSessionStore().lastFolder(folderKind),
              QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)}) {
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
             return folder;
@@ -411,5 +410,5 @@ QString FileHandling::dialogStart(bool vSave) const
 
 void FileHandling::rememberFolder(const QString& vPath) const
 {
-    cSettings.setLastFolder(folderKind, QFileInfo(vPath).absolutePath());
+    MSessionStore().setLastFolder(folderKind, QFileInfo(vPath).absolutePath());
 }

@@ -1,6 +1,7 @@
 #include "clusterrunner.h"
 
 #include "csettings.h"
+#include "mclusterstore.h"
 #include "settingsobjects.h"
 
 #include <QDateTime>
@@ -84,7 +85,7 @@ bool ClusterRunner::run(QString vSyntaxFile)
     if (running)
         return false;
     if (!settingsSet)
-        settings = cSettings.cluster();
+        settings = MClusterStore().cluster();
     QString workFolder;
     if (!checkBeforeRun(vSyntaxFile) || !checkCluster(&workFolder) || !readInputs(vSyntaxFile))
         return false;

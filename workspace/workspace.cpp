@@ -4,6 +4,7 @@
 #include "csettings.h"
 #include "datafilekinds.h"
 #include "logging.h"
+#include "mclusterstore.h"
 #include "outputfeed.h"
 #include "settingsobjects.h"
 #include "runstatus.h"
@@ -301,7 +302,8 @@ bool Workspace::on_open(QString vImpFile)
     readChanges = fileHandling.bytesRead().changesBy(editorText());
     readFrom = QFileInfo(fileHandling.fileName).canonicalFilePath();
     setModifiedState(false);
-    setRunTarget(cSettings.runTarget(fileHandling.fileName) == QLatin1String("cluster"), false);
+    setRunTarget(
+        MClusterStore().runTarget(fileHandling.fileName) == QLatin1String("cluster"), false);
     show();
     offerLeftJob();
     return true;
@@ -641,7 +643,7 @@ void Workspace::setRunTarget(bool vCluster, bool vRemember)
     ui->actionTargetLocal->setChecked(!vCluster);
     runTargetBox->setCurrentIndex(vCluster ? 1 : 0);
     if (vRemember && !fileHandling.fileName.trimmed().isEmpty())
-        cSettings.setRunTarget(
+        MClusterStore().setRunTarget(
             fileHandling.fileName, vCluster ? QStringLiteral("cluster") : QString());
 }
 
@@ -713,7 +715,7 @@ bool Workspace::settleRunningJob()
     if (answer != QMessageBox::No)
         return false;
     if (!job.id.isEmpty() && !fileHandling.fileName.trimmed().isEmpty())
-        cSettings.setLeftJob(
+        MClusterStore().setLeftJob(
             fileHandling.fileName, QStringList {job.id, job.folder, job.loginHost} + job.inputs);
     clusterRunner.leave();
     return true;
@@ -721,10 +723,10 @@ bool Workspace::settleRunningJob()
 
 void Workspace::offerLeftJob()
 {
-    const QStringList left = cSettings.leftJob(fileHandling.fileName);
+    const QStringList left = MClusterStore().leftJob(fileHandling.fileName);
     if (left.size() < 3 || clusterRunner.isRunning())
         return;
-    cSettings.setLeftJob(fileHandling.fileName, {});
+    MClusterStore().setLeftJob(fileHandling.fileName, {});
     if (QMessageBox::question(this, tr("Workspace"),
             tr("Job %1 of this command file was left running on the cluster.\nFollow it again?")
                 .arg(left[0]),
