@@ -7,8 +7,9 @@
 #include "datafilekinds.h"
 #include "drestorebackups.h"
 #include "logging.h"
-#include "recentfiles.h"
+#include "msessionstore.h"
 #include "settingsobjects.h"
+#include "recentfiles.h"
 #include "singleinstance.h"
 #include "vabout.h"
 #include "vimport.h"
@@ -58,7 +59,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     recentFiles = new RecentFiles(ui->menuRecentFiles, this);
     connect(recentFiles, &RecentFiles::do_open, this, &MainWindow::openRecent);
     backupKeeper = new BackupKeeper(this);
-    backupKeeper->setInterval(cSettings.backupInterval(BackupKeeper::defaultInterval));
+    backupKeeper->setInterval(MSessionStore().backupInterval(BackupKeeper::defaultInterval));
     setAcceptDrops(true);
     WindowGeometry::restore(this);
 }

@@ -1,7 +1,6 @@
 #include "recentfiles.h"
 
-#include "csettings.h"
-#include "settingsobjects.h"
+#include "msessionstore.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -16,7 +15,7 @@ RecentFiles::RecentFiles(QMenu* vMenu, QWidget* vParent)
 
 QStringList RecentFiles::files() const
 {
-    return cSettings.recentFiles();
+    return MSessionStore().recentFiles();
 }
 
 void RecentFiles::add(const QString& vFileName)
@@ -50,7 +49,7 @@ void RecentFiles::choose(const QString& vFileName)
 
 void RecentFiles::store(const QStringList& vFiles)
 {
-    cSettings.setRecentFiles(vFiles);
+    MSessionStore().setRecentFiles(vFiles);
     fillMenu();
 }
 

@@ -1,8 +1,8 @@
 #include "vabout.h"
 #include "ui_vabout.h"
 
-#include "csettings.h"
 #include "text.h"
+#include "tooldownload.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -14,7 +14,7 @@ VAbout::VAbout(QWidget* parent) : QDialog(parent), ui(new Ui::UAbout)
     ui->lbl_Version->setText(QCoreApplication::applicationVersion());
     QString text;
     if (readResourceText(":/strings/sAbout", &text))
-        ui->lbl_About->setText(text.replace("%1", CSettings::downloadLink()));
+        ui->lbl_About->setText(text.replace("%1", ToolDownload::link()));
     if (readResourceText(":/strings/sChangeLog", &text))
         ui->pt_ChangeLog->setPlainText(text);
 }

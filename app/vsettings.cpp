@@ -2,7 +2,9 @@
 #include "ui_vsettings.h"
 
 #include "csettings.h"
+#include "mclusterstore.h"
 #include "settingsobjects.h"
+#include "tooldownload.h"
 
 #include <QApplication>
 #include <QFile>
@@ -38,7 +40,7 @@ VSettings::VSettings(QWidget* parent)
     ui->tw_Category->expandAll();
     // A wider screen widens the pages, not the list of categories.
     ui->splitter->setStretchFactor(1, 1);
-    ui->lblQuarnURL->setText(tr("Download Quarn : %1").arg(CSettings::downloadLink()));
+    ui->lblQuarnURL->setText(tr("Download Quarn : %1").arg(ToolDownload::link()));
     setUpNumberFields();
 
     connect(ui->cmbSyntaxEditorFontName, &QComboBox::currentTextChanged, this,
@@ -104,7 +106,7 @@ void VSettings::fillPages()
     ui->chkImportMissingAsDefault->setChecked(cSettings.missingAsDefault());
     ui->chkImportEditableData->setChecked(cSettings.importEditable());
 
-    const ClusterSettings cluster = cSettings.cluster();
+    const ClusterSettings cluster = MClusterStore().cluster();
     ui->leClusterLoginHost->setText(cluster.loginHost);
     ui->leClusterWorkFolder->setText(cluster.workFolder);
     ui->leClusterToolPath->setText(cluster.toolPath);
@@ -300,7 +302,7 @@ void VSettings::on_pb_Apply_clicked()
     cluster.cpusPerTask = ui->spbClusterCpusPerTask->value();
     cluster.memory = ui->leClusterMemory->text().trimmed();
     cluster.extraOptions = ui->leClusterExtraOptions->text().trimmed();
-    cSettings.setCluster(cluster);
+    MClusterStore().setCluster(cluster);
     updateToolIndicators();
     emit cSettings.do_apply();
 }

@@ -1,7 +1,6 @@
 #include "windowgeometry.h"
 
-#include "csettings.h"
-#include "settingsobjects.h"
+#include "msessionstore.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -13,8 +12,9 @@ namespace WindowGeometry {
 void restore(QMainWindow* vWindow)
 {
     // The geometry carries the maximized and full-screen states as well.
-    if (vWindow->restoreGeometry(cSettings.mainWindowGeometry())) {
-        vWindow->restoreState(cSettings.mainWindowState());
+    const MSessionStore session;
+    if (vWindow->restoreGeometry(session.mainWindowGeometry())) {
+        vWindow->restoreState(session.mainWindowState());
         return;
     }
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -27,8 +27,9 @@ void restore(QMainWindow* vWindow)
 
 void save(const QMainWindow* vWindow)
 {
-    cSettings.setMainWindowGeometry(vWindow->saveGeometry());
-    cSettings.setMainWindowState(vWindow->saveState());
+    MSessionStore session;
+    session.setMainWindowGeometry(vWindow->saveGeometry());
+    session.setMainWindowState(vWindow->saveState());
 }
 
 } // namespace WindowGeometry

@@ -5,11 +5,10 @@
 
 #include <new>
 
-#include "csettings.h"
 #include "datafilekinds.h"
 #include "datafilesniffer.h"
 #include "logging.h"
-#include "settingsobjects.h"
+#include "msessionstore.h"
 
 FileHandling::FileHandling(QObject* parent)
     : QObject(parent), filePatterns(DataFileKinds::patterns().join(QLatin1Char(' ')))
@@ -242,11 +241,11 @@ FileDialogs::Request FileHandling::dialogRequest(const QString& vCaption) const
     request.patterns = filePatterns;
     request.filterFormat = filterFormat;
     request.atHand = fileName;
-    request.lastFolder = cSettings.lastFolder(folderKind);
+    request.lastFolder = MSessionStore().lastFolder(folderKind);
     return request;
 }
 
 void FileHandling::rememberFolder(const QString& vPath) const
 {
-    cSettings.setLastFolder(folderKind, QFileInfo(vPath).absolutePath());
+    MSessionStore().setLastFolder(folderKind, QFileInfo(vPath).absolutePath());
 }

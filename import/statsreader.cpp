@@ -185,6 +185,62 @@ Parse parserFor(const QString& vPath)
     return nullptr;
 }
 
+readstat_error_t parseWith(Parse vParse, const QString& vPath, Context* vContext)
+{
+    readstat_parser_t* parser = readstat_parser_init();
+    readstat_set_metadata_handler(parser, onMetadata);
+    readstat_set_variable_handler(parser, onVariable);
+    readstat_set_value_handler(parser, onValue);
+    readstat_set_value_label_handler(parser, onValueLabel);
+    readstat_set_error_handler(parser, onError);
+    readstat_set_progress_handler(parser, onProgress);
+    readstat_set_handler_character_encoding(parser, "UTF-8");
+    const readstat_error_t error = vParse(parser, QFile::encodeName(vPath).constData(), vContext);
+    readstat_parser_free(parser);
+    return error;
+}
+
+// ReadStat's own words for a failed parse, with what it reported on the way.
+QString readStatReason(readstat_error_t vError, const QStringList& vErrors)
+{
+    QString reason = QString::fromUtf8(readstat_error_message(vError));
+    if (!vErrors.isEmpty())
+        reason += QStringLiteral(" (%1)").arg(vErrors.join(QStringLiteral("; ")));
+    // ReadStat quotes the file's own bytes in some messages.
+    for (QChar& c : reason)
+        if (!c.isPrint() || c == QChar::ReplacementCharacter)
+            c = QLatin1Char('?');
+    return reason;
+}
+
+// Whether a finished parse left no table to use, and then why.
+bool unusable(
+    const StatsTable& vTable, const Context& vContext, readstat_error_t vError, QString* vReason)
+{
+    // ReadStat may stop on a file whose every variable was skipped; text only is the reason.
+    if (vTable.columns() == 0 && !vTable.droppedStrings.isEmpty())
+        *vReason = QObject::tr("the file holds no numeric variables, only text: %1")
+                       .arg(vTable.droppedStrings.join(QStringLiteral(", ")));
+    else if (!vContext.fault.isEmpty())
+        *vReason = vContext.fault;
+    else if (vError != READSTAT_OK)
+        *vReason = readStatReason(vError, vContext.errors);
+    else if (vTable.columns() == 0)
+        *vReason = QObject::tr("the file holds no variables");
+    else if (vTable.rows == 0)
+        *vReason = QObject::tr("the file holds no rows");
+    else
+        return false;
+    return true;
+}
+
+void attachValueLabels(const Context& vContext, StatsTable& vTable)
+{
+    for (const QString& set : qAsConst(vContext.labelSetOf))
+        vTable.valueLabels.append(
+            set.isEmpty() ? QHash<double, QString>() : vContext.labelSets.value(set));
+}
+
 } // namespace
 
 QStringList StatsReader::patterns()
@@ -203,7 +259,8 @@ bool StatsReader::isStatsFile(const QString& vPath)
 StatsReader::Result StatsReader::read(const QString& vPath, StatsTable& vTable, QString* vReason,
     const Progress& vProgress, size_t vMaxCells)
 {
-    auto fail = [vReason](const QString& vText) {
+    auto fail = [&vTable, vReason](const QString& vText) {
+        vTable = StatsTable();
         if (vReason)
             *vReason = vText;
         return Failed;
@@ -218,53 +275,14 @@ StatsReader::Result StatsReader::read(const QString& vPath, StatsTable& vTable, 
     context.fileSize = QFileInfo(vPath).size();
     context.stata = parse == readstat_parse_dta;
     context.maxCells = vMaxCells;
-    readstat_parser_t* parser = readstat_parser_init();
-    readstat_set_metadata_handler(parser, onMetadata);
-    readstat_set_variable_handler(parser, onVariable);
-    readstat_set_value_handler(parser, onValue);
-    readstat_set_value_label_handler(parser, onValueLabel);
-    readstat_set_error_handler(parser, onError);
-    readstat_set_progress_handler(parser, onProgress);
-    readstat_set_handler_character_encoding(parser, "UTF-8");
-    const readstat_error_t error = parse(parser, QFile::encodeName(vPath).constData(), &context);
-    readstat_parser_free(parser);
-
+    const readstat_error_t error = parseWith(parse, vPath, &context);
     if (context.cancelled) {
         vTable = StatsTable();
         return Cancelled;
     }
-    // ReadStat may stop on a file whose every variable was skipped; text only is the reason.
-    if (vTable.columns() == 0 && !vTable.droppedStrings.isEmpty()) {
-        const QStringList dropped = vTable.droppedStrings;
-        vTable = StatsTable();
-        return fail(QObject::tr("the file holds no numeric variables, only text: %1")
-                        .arg(dropped.join(QStringLiteral(", "))));
-    }
-    if (!context.fault.isEmpty()) {
-        vTable = StatsTable();
-        return fail(context.fault);
-    }
-    if (error != READSTAT_OK) {
-        vTable = StatsTable();
-        QString reason = QString::fromUtf8(readstat_error_message(error));
-        if (!context.errors.isEmpty())
-            reason += QStringLiteral(" (%1)").arg(context.errors.join(QStringLiteral("; ")));
-        // ReadStat quotes the file's own bytes in some messages.
-        for (QChar& c : reason)
-            if (!c.isPrint() || c == QChar::ReplacementCharacter)
-                c = QLatin1Char('?');
+    QString reason;
+    if (unusable(vTable, context, error, &reason))
         return fail(reason);
-    }
-    if (vTable.columns() == 0) {
-        vTable = StatsTable();
-        return fail(QObject::tr("the file holds no variables"));
-    }
-    if (vTable.rows == 0) {
-        vTable = StatsTable();
-        return fail(QObject::tr("the file holds no rows"));
-    }
-    for (const QString& set : qAsConst(context.labelSetOf))
-        vTable.valueLabels.append(
-            set.isEmpty() ? QHash<double, QString>() : context.labelSets.value(set));
+    attachValueLabels(context, vTable);
     return Ok;
 }

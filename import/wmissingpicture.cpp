@@ -144,6 +144,7 @@ void WMissingPicture::paintPicture(QPainter& vPainter) const
     paintBars(vPainter);
     paintNames(vPainter);
     paintMatrix(vPainter);
+    paintTotals(vPainter);
 }
 
 void WMissingPicture::paintBars(QPainter& vPainter) const
@@ -189,7 +190,6 @@ void WMissingPicture::paintNames(QPainter& vPainter) const
 
 void WMissingPicture::paintMatrix(QPainter& vPainter) const
 {
-    const QFontMetrics metrics(font);
     const int right = g.left + data.columns * g.cell;
     const int shown = patternsShown();
     for (int p = 0; p < shown; ++p) {
@@ -214,9 +214,14 @@ void WMissingPicture::paintMatrix(QPainter& vPainter) const
         for (int c = 1; c < data.columns; ++c)
             vPainter.drawLine(g.left + c * g.cell, g.matrixTop, g.left + c * g.cell,
                 g.matrixTop + shown * rowHeight - 1);
+}
 
+void WMissingPicture::paintTotals(QPainter& vPainter) const
+{
+    const QFontMetrics metrics(font);
+    const int right = g.left + data.columns * g.cell;
     vPainter.setPen(Qt::black);
-    int y = g.matrixTop + shown * rowHeight + 2;
+    int y = g.matrixTop + patternsShown() * rowHeight + 2;
     const QString more = morePatternsText();
     if (!more.isEmpty()) {
         vPainter.drawText(QRect(g.left, y, qMax(right - g.left, metrics.horizontalAdvance(more)),

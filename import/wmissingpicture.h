@@ -63,6 +63,8 @@ private:
     void paintBars(QPainter& vPainter) const;
     void paintNames(QPainter& vPainter) const;
     void paintMatrix(QPainter& vPainter) const;
+    // Below the matrix: the patterns left out, and the missing counts.
+    void paintTotals(QPainter& vPainter) const;
     bool namesFit() const;
 
     MissingSummary data;

@@ -2,6 +2,7 @@
 
 #include "msettings.h"
 #include "settingsobjects.h"
+#include "tooldownload.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -11,16 +12,6 @@ CSettings::CSettings(QObject* parent) : QObject(parent)
     connect(this, &CSettings::do_apply, this, &CSettings::apply);
     connect(this, &CSettings::do_checkCommandLineTool, this,
         qOverload<>(&CSettings::checkCommandLineTool));
-}
-
-QString CSettings::downloadPageUrl()
-{
-    return QStringLiteral("https://www.quarn-gui-project.org/multilevel-imputation");
-}
-
-QString CSettings::downloadLink()
-{
-    return QStringLiteral("<a href=\"%1\">multilevel-imputation</a>").arg(downloadPageUrl());
 }
 
 QFont CSettings::fontFromList(const QStringList& vList, bool* vOk)
@@ -41,12 +32,30 @@ QFont CSettings::fontFromList(const QStringList& vList, bool* vOk)
     return font;
 }
 
-QFont CSettings::fontFromParts(const QString& vFamily, int vSize, QStringList* vList)
+namespace {
+
+// The stored list of a font chosen on the Settings screen, and the font it stands for.
+QFont fontFromParts(const QString& vFamily, int vSize, QStringList* vList)
 {
     *vList = QStringList {vFamily, QString::number(vSize, 10)};
     bool ok = false;
-    return fontFromList(*vList, &ok);
+    return CSettings::fontFromList(*vList, &ok);
 }
+
+// A stored editor font into its cache: empty is the application font, a bad list keeps the old.
+void loadFont(const QStringList& vList, QFont* vCached)
+{
+    if (vList.isEmpty()) {
+        *vCached = QApplication::font();
+        return;
+    }
+    bool ok = false;
+    const QFont font = CSettings::fontFromList(vList, &ok);
+    if (ok)
+        *vCached = font;
+}
+
+} // namespace
 
 void CSettings::setApplicationFont(const QString& vFamily, int vSize)
 {
@@ -67,18 +76,6 @@ void CSettings::setSyntaxEditorOutLogFont(const QString& vFamily, int vSize)
     QStringList list;
     cachedSyntaxEditorOutLogFont = fontFromParts(vFamily, vSize, &list);
     mSettings.setSyntaxEditorOutLogFont(list);
-}
-
-void CSettings::loadFont(const QStringList& vList, QFont* vCached)
-{
-    if (vList.isEmpty()) {
-        *vCached = QApplication::font();
-        return;
-    }
-    bool ok = false;
-    const QFont font = fontFromList(vList, &ok);
-    if (ok)
-        *vCached = font;
 }
 
 void CSettings::loadSettings()
@@ -241,86 +238,6 @@ void CSettings::checkCommandLineTool(bool vCheckDefault)
                                  : tr("Cannot find Quarn Command Tool<br>Please download and "
                                       "install from %1<br>And set the path to Quarn Executable "
                                       "in Settings/Quarn")
-                                       .arg(downloadLink()));
+                                       .arg(ToolDownload::link()));
     emit notifyQuarnCheckFailed();
-}
-
-ClusterSettings CSettings::cluster() const
-{
-    return mSettings.cluster();
-}
-
-void CSettings::setCluster(const ClusterSettings& vCluster)
-{
-    mSettings.setCluster(vCluster);
-}
-
-QString CSettings::runTarget(const QString& vCommandFile) const
-{
-    return mSettings.runTarget(vCommandFile);
-}
-
-void CSettings::setRunTarget(const QString& vCommandFile, const QString& vTarget)
-{
-    mSettings.setRunTarget(vCommandFile, vTarget);
-}
-
-QStringList CSettings::leftJob(const QString& vCommandFile) const
-{
-    return mSettings.leftJob(vCommandFile);
-}
-
-void CSettings::setLeftJob(const QString& vCommandFile, const QStringList& vJob)
-{
-    mSettings.setLeftJob(vCommandFile, vJob);
-}
-
-QString CSettings::lastFolder(const QString& vKind) const
-{
-    return mSettings.lastFolder(vKind);
-}
-
-void CSettings::setLastFolder(const QString& vKind, const QString& vFolder)
-{
-    mSettings.setLastFolder(vKind, vFolder);
-}
-
-QByteArray CSettings::mainWindowGeometry() const
-{
-    return mSettings.mainWindowGeometry();
-}
-
-void CSettings::setMainWindowGeometry(const QByteArray& vGeometry)
-{
-    mSettings.setMainWindowGeometry(vGeometry);
-}
-
-QByteArray CSettings::mainWindowState() const
-{
-    return mSettings.mainWindowState();
-}
-
-void CSettings::setMainWindowState(const QByteArray& vState)
-{
-    mSettings.setMainWindowState(vState);
-}
-
-QStringList CSettings::recentFiles() const
-{
-    return mSettings.recentFiles();
-}
-
-void CSettings::setRecentFiles(const QStringList& vFiles)
-{
-    mSettings.setRecentFiles(vFiles);
-}
-
-int CSettings::backupInterval(int vDefault) const
-{
-    return mSettings.backupInterval(vDefault);
-}
-
-void CSettings::setBackupInterval(int vMilliseconds)
-{
-    mSettings.setBackupInterval(vMilliseconds);
 }

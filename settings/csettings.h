@@ -1,7 +1,5 @@
 #pragma once
 
-#include "clustersettings.h"
-
 #include <QFont>
 #include <QObject>
 #include <QStringList>
@@ -14,10 +12,6 @@ class CSettings : public QObject
 
 public:
     explicit CSettings(QObject* parent = nullptr);
-
-    // The download page of the command-line tool, as an address and as the link shown to users.
-    static QString downloadPageUrl();
-    static QString downloadLink();
 
     static QFont fontFromList(const QStringList& vList, bool* vOk);
 
@@ -62,26 +56,6 @@ public:
     void setMissingAsDefault(bool vMissingAsDefault);
     void setImportEditable(bool vEditable);
 
-    // The "Cluster" group, read fresh and written at once like the tool's settings.
-    ClusterSettings cluster() const;
-    void setCluster(const ClusterSettings& vCluster);
-    QString runTarget(const QString& vCommandFile) const;
-    void setRunTarget(const QString& vCommandFile, const QString& vTarget);
-    QStringList leftJob(const QString& vCommandFile) const;
-    void setLeftJob(const QString& vCommandFile, const QStringList& vJob);
-    // Where the file dialogs of a kind of file start when there is no file at hand.
-    QString lastFolder(const QString& vKind) const;
-    void setLastFolder(const QString& vKind, const QString& vFolder);
-    // Read and written at once, never cached: only the main window uses them.
-    QByteArray mainWindowGeometry() const;
-    void setMainWindowGeometry(const QByteArray& vGeometry);
-    QByteArray mainWindowState() const;
-    void setMainWindowState(const QByteArray& vState);
-    QStringList recentFiles() const;
-    void setRecentFiles(const QStringList& vFiles);
-    int backupInterval(int vDefault) const; // ms
-    void setBackupInterval(int vMilliseconds);
-
     static QString defaultCommandLineToolName();
     bool commandLineToolExists() const;
     static bool defaultCommandLineToolExists();
@@ -105,9 +79,6 @@ private slots:
     void apply();
 
 private:
-    static QFont fontFromParts(const QString& vFamily, int vSize, QStringList* vList);
-    static void loadFont(const QStringList& vList, QFont* vCached);
-
     QFont cachedSyntaxEditorFont;
     QStringList cachedSyntaxKeywords;
     QString cachedSyntaxComment;

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
-#include <QUrl>
 
 MSettings::MSettings(QObject* parent) : QObject(parent)
 {
@@ -42,27 +41,10 @@ QStringList MSettings::defaultSyntaxKeywords()
     return keywords;
 }
 
-QVariant MSettings::stored(const char* vKey) const
+QVariant MSettings::storedOr(const char* vKey, const QVariant& vDefault) const
 {
-    return settings->value(QLatin1String(vKey));
-}
-
-QString MSettings::stringOr(const char* vKey, const QString& vDefault) const
-{
-    const QVariant value = stored(vKey);
-    return value.isValid() ? value.toString() : vDefault;
-}
-
-bool MSettings::boolOr(const char* vKey, bool vDefault) const
-{
-    const QVariant value = stored(vKey);
-    return value.isValid() ? value.toBool() : vDefault;
-}
-
-QStringList MSettings::list(const char* vKey) const
-{
-    const QVariant value = stored(vKey);
-    return value.isValid() ? value.toStringList() : QStringList();
+    const QVariant value = settings->value(QLatin1String(vKey));
+    return value.isValid() ? value : vDefault;
 }
 
 void MSettings::store(const char* vKey, const QVariant& vValue)
@@ -72,7 +54,7 @@ void MSettings::store(const char* vKey, const QVariant& vValue)
 
 QString MSettings::commandLineToolName() const
 {
-    return stringOr(keyCommandLineToolName, QString());
+    return storedOr(keyCommandLineToolName).toString();
 }
 
 void MSettings::setCommandLineToolName(const QString& vName)
@@ -82,7 +64,7 @@ void MSettings::setCommandLineToolName(const QString& vName)
 
 QStringList MSettings::commandLineToolParams() const
 {
-    QStringList params = list(keyCommandLineToolParams);
+    QStringList params = storedOr(keyCommandLineToolParams).toStringList();
     const QString keyword = commandsFileKeyword();
     if (!params.contains(keyword, Qt::CaseSensitive))
         params.prepend(keyword);
@@ -96,7 +78,7 @@ void MSettings::setCommandLineToolParams(const QStringList& vParams)
 
 QString MSettings::commandsFileKeyword() const
 {
-    return stringOr(keyCommandsFileKeyword, defaultCommandsFileKeyword);
+    return storedOr(keyCommandsFileKeyword, defaultCommandsFileKeyword).toString();
 }
 
 void MSettings::setCommandsFileKeyword(const QString& vKeyword)
@@ -106,7 +88,7 @@ void MSettings::setCommandsFileKeyword(const QString& vKeyword)
 
 QStringList MSettings::applicationFont() const
 {
-    return list(keyApplicationFont);
+    return storedOr(keyApplicationFont).toStringList();
 }
 
 void MSettings::setApplicationFont(const QStringList& vFont)
@@ -116,7 +98,7 @@ void MSettings::setApplicationFont(const QStringList& vFont)
 
 QString MSettings::dataCommand() const
 {
-    return stringOr(keyDataCommand, defaultDataCommand);
+    return storedOr(keyDataCommand, defaultDataCommand).toString();
 }
 
 void MSettings::setDataCommand(const QString& vCommand)
@@ -126,7 +108,7 @@ void MSettings::setDataCommand(const QString& vCommand)
 
 QString MSettings::variablesCommand() const
 {
-    return stringOr(keyVariablesCommand, defaultVariablesCommand);
+    return storedOr(keyVariablesCommand, defaultVariablesCommand).toString();
 }
 
 void MSettings::setVariablesCommand(const QString& vCommand)
@@ -136,7 +118,7 @@ void MSettings::setVariablesCommand(const QString& vCommand)
 
 QString MSettings::variablesSeparator() const
 {
-    const QString separator = stringOr(keyVariablesSeparator, defaultVariablesSeparator);
+    const QString separator = storedOr(keyVariablesSeparator, defaultVariablesSeparator).toString();
     return separator.isEmpty() ? defaultVariablesSeparator : separator;
 }
 
@@ -147,7 +129,7 @@ void MSettings::setVariablesSeparator(const QString& vSeparator)
 
 bool MSettings::variablesCaseSensitive() const
 {
-    return boolOr(keyVariablesCaseSensitive, defaultVariablesCaseSensitive);
+    return storedOr(keyVariablesCaseSensitive, defaultVariablesCaseSensitive).toBool();
 }
 
 void MSettings::setVariablesCaseSensitive(bool vCaseSensitive)
@@ -157,7 +139,7 @@ void MSettings::setVariablesCaseSensitive(bool vCaseSensitive)
 
 bool MSettings::missingAsDefault() const
 {
-    return boolOr(keyMissingAsDefault, defaultMissingAsDefault);
+    return storedOr(keyMissingAsDefault, defaultMissingAsDefault).toBool();
 }
 
 void MSettings::setMissingAsDefault(bool vMissingAsDefault)
@@ -167,7 +149,7 @@ void MSettings::setMissingAsDefault(bool vMissingAsDefault)
 
 bool MSettings::importEditable() const
 {
-    return boolOr(keyImportEditable, defaultImportEditable);
+    return storedOr(keyImportEditable, defaultImportEditable).toBool();
 }
 
 void MSettings::setImportEditable(bool vEditable)
@@ -177,7 +159,7 @@ void MSettings::setImportEditable(bool vEditable)
 
 QString MSettings::missingCommand() const
 {
-    return stringOr(keyMissingCommand, defaultMissingCommand);
+    return storedOr(keyMissingCommand, defaultMissingCommand).toString();
 }
 
 void MSettings::setMissingCommand(const QString& vCommand)
@@ -187,8 +169,7 @@ void MSettings::setMissingCommand(const QString& vCommand)
 
 int MSettings::missingValue() const
 {
-    const QVariant value = stored(keyMissingValue);
-    return value.isValid() ? value.toInt() : defaultMissingValue;
+    return storedOr(keyMissingValue, defaultMissingValue).toInt();
 }
 
 void MSettings::setMissingValue(int vValue)
@@ -209,7 +190,7 @@ void MSettings::setSyntaxEditorFont(const QStringList& vFont)
 
 QStringList MSettings::syntaxKeywords() const
 {
-    const QStringList keywords = list(keySyntaxKeywords);
+    const QStringList keywords = storedOr(keySyntaxKeywords).toStringList();
     return keywords.isEmpty() ? defaultSyntaxKeywords() : keywords;
 }
 
@@ -220,7 +201,7 @@ void MSettings::setSyntaxKeywords(const QStringList& vKeywords)
 
 QString MSettings::syntaxComment() const
 {
-    const QString comment = stringOr(keySyntaxComment, defaultSyntaxComment);
+    const QString comment = storedOr(keySyntaxComment, defaultSyntaxComment).toString();
     return comment.trimmed().isEmpty() ? defaultSyntaxComment : comment;
 }
 
@@ -231,7 +212,7 @@ void MSettings::setSyntaxComment(const QString& vComment)
 
 bool MSettings::syntaxCaseSensitive() const
 {
-    return boolOr(keySyntaxCaseSensitive, defaultSyntaxCaseSensitive);
+    return storedOr(keySyntaxCaseSensitive, defaultSyntaxCaseSensitive).toBool();
 }
 
 void MSettings::setSyntaxCaseSensitive(bool vCaseSensitive)
@@ -252,128 +233,10 @@ void MSettings::setSyntaxEditorOutLogFont(const QStringList& vFont)
 
 bool MSettings::cleanBeforeRun() const
 {
-    return boolOr(keyCleanBeforeRun, defaultCleanBeforeRun);
+    return storedOr(keyCleanBeforeRun, defaultCleanBeforeRun).toBool();
 }
 
 void MSettings::setCleanBeforeRun(bool vClean)
 {
     store(keyCleanBeforeRun, vClean);
-}
-
-ClusterSettings MSettings::cluster() const
-{
-    ClusterSettings cluster;
-    settings->beginGroup(QStringLiteral("Cluster"));
-    cluster.loginHost = settings->value(QStringLiteral("LoginHost")).toString();
-    cluster.workFolder
-        = settings->value(QStringLiteral("WorkFolder"), QStringLiteral("quarn-jobs")).toString();
-    cluster.toolPath = settings->value(QStringLiteral("ToolPath")).toString();
-    cluster.partition = settings->value(QStringLiteral("Partition")).toString();
-    cluster.timeLimit = settings->value(QStringLiteral("TimeLimit")).toString();
-    cluster.cpusPerTask = settings->value(QStringLiteral("CpusPerTask"), 1).toInt();
-    cluster.memory = settings->value(QStringLiteral("Memory")).toString();
-    cluster.extraOptions = settings->value(QStringLiteral("ExtraOptions")).toString();
-    settings->endGroup();
-    return cluster;
-}
-
-void MSettings::setCluster(const ClusterSettings& vCluster)
-{
-    settings->beginGroup(QStringLiteral("Cluster"));
-    settings->setValue(QStringLiteral("LoginHost"), vCluster.loginHost);
-    settings->setValue(QStringLiteral("WorkFolder"), vCluster.workFolder);
-    settings->setValue(QStringLiteral("ToolPath"), vCluster.toolPath);
-    settings->setValue(QStringLiteral("Partition"), vCluster.partition);
-    settings->setValue(QStringLiteral("TimeLimit"), vCluster.timeLimit);
-    settings->setValue(QStringLiteral("CpusPerTask"), vCluster.cpusPerTask);
-    settings->setValue(QStringLiteral("Memory"), vCluster.memory);
-    settings->setValue(QStringLiteral("ExtraOptions"), vCluster.extraOptions);
-    settings->endGroup();
-    settings->sync();
-}
-
-// A path holds the group separator, so it becomes a key of its own only encoded.
-static QString pathKey(const char* vGroup, const QString& vPath)
-{
-    return QLatin1String(vGroup) + QString::fromLatin1(QUrl::toPercentEncoding(vPath));
-}
-
-QString MSettings::runTarget(const QString& vCommandFile) const
-{
-    return settings->value(pathKey("Cluster/Targets/", vCommandFile)).toString();
-}
-
-void MSettings::setRunTarget(const QString& vCommandFile, const QString& vTarget)
-{
-    if (vTarget.isEmpty())
-        settings->remove(pathKey("Cluster/Targets/", vCommandFile));
-    else
-        settings->setValue(pathKey("Cluster/Targets/", vCommandFile), vTarget);
-    settings->sync();
-}
-
-QStringList MSettings::leftJob(const QString& vCommandFile) const
-{
-    return settings->value(pathKey("Cluster/Jobs/", vCommandFile)).toStringList();
-}
-
-void MSettings::setLeftJob(const QString& vCommandFile, const QStringList& vJob)
-{
-    if (vJob.isEmpty())
-        settings->remove(pathKey("Cluster/Jobs/", vCommandFile));
-    else
-        settings->setValue(pathKey("Cluster/Jobs/", vCommandFile), vJob);
-    settings->sync();
-}
-
-QString MSettings::lastFolder(const QString& vKind) const
-{
-    return settings->value(QLatin1String(groupFolders) + "/" + vKind).toString();
-}
-
-void MSettings::setLastFolder(const QString& vKind, const QString& vFolder)
-{
-    settings->setValue(QLatin1String(groupFolders) + "/" + vKind, vFolder);
-}
-
-QByteArray MSettings::mainWindowGeometry() const
-{
-    return stored(keyMainWindowGeometry).toByteArray();
-}
-
-void MSettings::setMainWindowGeometry(const QByteArray& vGeometry)
-{
-    store(keyMainWindowGeometry, vGeometry);
-}
-
-QByteArray MSettings::mainWindowState() const
-{
-    return stored(keyMainWindowState).toByteArray();
-}
-
-void MSettings::setMainWindowState(const QByteArray& vState)
-{
-    store(keyMainWindowState, vState);
-}
-
-QStringList MSettings::recentFiles() const
-{
-    return list(keyRecentFiles);
-}
-
-void MSettings::setRecentFiles(const QStringList& vFiles)
-{
-    store(keyRecentFiles, vFiles);
-}
-
-int MSettings::backupInterval(int vDefault) const
-{
-    bool ok = false;
-    const int value = stored(keyBackupInterval).toInt(&ok);
-    return ok && value > 0 ? value : vDefault;
-}
-
-void MSettings::setBackupInterval(int vMilliseconds)
-{
-    store(keyBackupInterval, vMilliseconds);
 }

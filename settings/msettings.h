@@ -1,9 +1,8 @@
 #pragma once
 
-#include "clustersettings.h"
-
 #include <QObject>
 #include <QStringList>
+#include <QVariant>
 
 class QSettings;
 
@@ -55,35 +54,12 @@ public:
     bool cleanBeforeRun() const;
     void setCleanBeforeRun(bool vClean);
 
-    // The "Cluster" group: where batch jobs run, each command file's run target, and the jobs
-    // left running when their window closed.
-    ClusterSettings cluster() const;
-    void setCluster(const ClusterSettings& vCluster);
-    QString runTarget(const QString& vCommandFile) const;
-    void setRunTarget(const QString& vCommandFile, const QString& vTarget); // empty: forget it
-    QStringList leftJob(const QString& vCommandFile) const;
-    void setLeftJob(const QString& vCommandFile, const QStringList& vJob); // empty: forget it
-    // The folder a kind of file was last opened from or saved to; empty when none yet.
-    QString lastFolder(const QString& vKind) const;
-    void setLastFolder(const QString& vKind, const QString& vFolder);
-    // Window and recent-file state, in groups of their own beside the eighteen keys.
-    QByteArray mainWindowGeometry() const;
-    void setMainWindowGeometry(const QByteArray& vGeometry);
-    QByteArray mainWindowState() const;
-    void setMainWindowState(const QByteArray& vState);
-    QStringList recentFiles() const;
-    void setRecentFiles(const QStringList& vFiles);
-    int backupInterval(int vDefault) const; // ms
-    void setBackupInterval(int vMilliseconds);
-
     static QStringList defaultSyntaxKeywords();
     static void loadProjectInformation();
 
 private:
-    QVariant stored(const char* vKey) const;
-    QString stringOr(const char* vKey, const QString& vDefault) const;
-    bool boolOr(const char* vKey, bool vDefault) const;
-    QStringList list(const char* vKey) const;
+    // The stored value, or vDefault when the key is absent.
+    QVariant storedOr(const char* vKey, const QVariant& vDefault = QVariant()) const;
     void store(const char* vKey, const QVariant& vValue);
 
     // Stored settings depend on these spellings, misspelt ones included.
@@ -105,12 +81,6 @@ private:
     static constexpr const char* keySyntaxCaseSensitive = "SyntaxEditor/Casesensetive";
     static constexpr const char* keySyntaxEditorOutLogFont = "SyntaxEditor/OutLogFont";
     static constexpr const char* keyCleanBeforeRun = "SyntaxEditor/CleanBeforeRun";
-    // A group of its own, beside the eighteen keys above.
-    static constexpr const char* groupFolders = "Folders";
-    static constexpr const char* keyMainWindowGeometry = "MainWindow/Geometry";
-    static constexpr const char* keyMainWindowState = "MainWindow/State";
-    static constexpr const char* keyRecentFiles = "RecentFiles/Files";
-    static constexpr const char* keyBackupInterval = "Backup/Interval";
 
     const QString defaultCommandsFileKeyword {"$COMMANDS"};
     const QStringList defaultSyntaxEditorFont {"Courier New", "10"};

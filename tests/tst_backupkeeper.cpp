@@ -15,6 +15,7 @@
 #include "fixtures.h"
 #include "mainwindow.h"
 #include "modalwatcher.h"
+#include "msessionstore.h"
 #include "msettings.h"
 #include "toplevels.h"
 #include "workspace.h"
@@ -315,7 +316,7 @@ void TestBackupKeeper::survivesKilledProcess()
     QVERIFY2(x.start(), "Xvfb (Debian package xvfb) is needed");
     QVERIFY2(!x.xdotool({"version"}).isEmpty(), "xdotool (Debian package xdotool) is needed");
     MSettings().setCommandLineToolName(standInToolPath()); // no tool-missing warning
-    MSettings().setBackupInterval(200);
+    MSessionStore().setBackupInterval(200);
     const QString file = writeFixture(dir, "survey model.imp", "DATA: ;\n");
 
     QProcess first;

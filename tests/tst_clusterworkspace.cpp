@@ -11,6 +11,7 @@
 
 #include "csettings.h"
 #include "fixtures.h"
+#include "mclusterstore.h"
 #include "modalwatcher.h"
 #include "msettings.h"
 #include "settingsobjects.h"
@@ -73,7 +74,7 @@ void TestClusterWorkspace::init()
     store.setCommandLineToolName(standInToolPath());
     ClusterSettings cluster;
     cluster.workFolder = dir.filePath("jobs");
-    store.setCluster(cluster);
+    MClusterStore().setCluster(cluster);
     emit cSettings.do_apply();
     writeFixture(dir, "survey.dat", "1 2\n");
     commandFile = writeFixture(dir, "model.imp", "DATA: survey.dat;\nNIMPS: 5;\n");
@@ -245,7 +246,7 @@ void TestClusterWorkspace::closeCanCancelTheJob()
         QVERIFY(window->close());
     }
     QTRY_VERIFY_WITH_TIMEOUT(jobState(id) == "CANCELLED", 30000);
-    QVERIFY(cSettings.leftJob(commandFile).isEmpty());
+    QVERIFY(MClusterStore().leftJob(commandFile).isEmpty());
 }
 
 QTEST_MAIN(TestClusterWorkspace)

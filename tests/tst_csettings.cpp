@@ -6,6 +6,7 @@
 #include "csettings.h"
 #include "fixtures.h"
 #include "msettings.h"
+#include "tooldownload.h"
 #include "toplevels.h"
 
 class TestCSettings : public QObject
@@ -109,10 +110,10 @@ void TestCSettings::toolCheck()
             QString("Cannot find Quarn Command Tool<br>Please download and install "
                     "from %1<br>And set the path to Quarn Executable in "
                     "Settings/Quarn")
-                .arg(CSettings::downloadLink()));
-        QVERIFY(CSettings::downloadLink().contains(">multilevel-imputation</a>"));
-        QVERIFY(CSettings::downloadPageUrl().endsWith("/multilevel-imputation"));
-        QVERIFY(QUrl(CSettings::downloadPageUrl()).isValid());
+                .arg(ToolDownload::link()));
+        QVERIFY(ToolDownload::link().contains(">multilevel-imputation</a>"));
+        QVERIFY(ToolDownload::pageUrl().endsWith("/multilevel-imputation"));
+        QVERIFY(QUrl(ToolDownload::pageUrl()).isValid());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "fixtures.h"
+#include "mclusterstore.h"
 #include "msettings.h"
 #include "runcontroller.h"
 
@@ -133,7 +134,7 @@ void TestRunController::refusalStartsNothing()
     ClusterSettings cluster;
     cluster.workFolder = dir.filePath("jobs");
     cluster.toolPath = clusterTool;
-    MSettings().setCluster(cluster);
+    MClusterStore().setCluster(cluster);
     message.replace("@", path(file));
 
     RunController runs;

@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "csettings.h"
 #include "fixtures.h"
 #include "modalwatcher.h"
+#include "tooldownload.h"
 #include "toplevels.h"
 #include "vabout.h"
 
@@ -47,7 +47,7 @@ void TestVAbout::contents()
     QVERIFY(text->wordWrap());
     QVERIFY(!text->text().contains("%1"));
     QVERIFY(text->text().startsWith("This application is a Graphical User Interface"));
-    QVERIFY(text->text().contains("Available at " + CSettings::downloadLink() + ".<br>"));
+    QVERIFY(text->text().contains("Available at " + ToolDownload::link() + ".<br>"));
 
     auto* log = about.findChild<QPlainTextEdit*>("pt_ChangeLog");
     QVERIFY(log->isReadOnly());

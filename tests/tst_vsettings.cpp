@@ -22,10 +22,12 @@
 #include "csettings.h"
 #include "fixtures.h"
 #include "mainwindow.h"
+#include "mclusterstore.h"
 #include "modalwatcher.h"
 #include "msettings.h"
 #include "settingsobjects.h"
 #include "startup.h"
+#include "tooldownload.h"
 #include "toplevels.h"
 #include "vsettings.h"
 #include "wlisteditor.h"
@@ -185,7 +187,7 @@ void TestVSettings::form()
 
     // The link names the download page the controller's warning names.
     const QString link = child<QLabel>(&screen, "lblQuarnURL")->text();
-    QCOMPARE(link, "Download Quarn : " + CSettings::downloadLink());
+    QCOMPARE(link, "Download Quarn : " + ToolDownload::link());
     QVERIFY(child<QLabel>(&screen, "lblQuarnURL")->openExternalLinks());
 }
 
@@ -491,7 +493,7 @@ void TestVSettings::numberFieldsStoreWhatTheyShow()
     cluster.timeLimit = "1:00:00";
     cluster.cpusPerTask = 2;
     cluster.memory = "2G";
-    store.setCluster(cluster);
+    MClusterStore().setCluster(cluster);
     emit cSettings.do_apply();
     QApplication::setFont(QFont("DejaVu Sans", 11));
     const auto shownIn = [&field](const VSettings& vScreen) {

@@ -8,6 +8,7 @@
 #include "csettings.h"
 #include "drestorebackups.h"
 #include "mainwindow.h"
+#include "mclusterstore.h"
 #include "msettings.h"
 #include "settingsobjects.h"
 #include "recentfiles.h"
@@ -265,7 +266,7 @@ int main(int argc, char* argv[])
     cluster.timeLimit = "4:00:00";
     cluster.cpusPerTask = 4;
     cluster.memory = "8G";
-    MSettings().setCluster(cluster);
+    MClusterStore().setCluster(cluster);
     settle(); // the closed Settings screen is gone only after this
     QMetaObject::invokeMethod(&window, "on_settings");
     auto* tree = window.findChild<QTreeWidget*>("tw_Category");
@@ -282,7 +283,7 @@ int main(int argc, char* argv[])
         cluster.partition.clear();
         cluster.memory.clear();
         cluster.workFolder = dir.filePath("jobs");
-        MSettings().setCluster(cluster);
+        MClusterStore().setCluster(cluster);
         MSettings().setCommandLineToolParams({"--quiet", "--out",
             "Quarn stand-in: reading the command file\n  20 imputations of 6 variables in 2 "
             "levels\n  iteration 100 of 3000",

@@ -1,6 +1,7 @@
 #include "clusterrunner.h"
 
 #include "csettings.h"
+#include "mclusterstore.h"
 #include "settingsobjects.h"
 
 #include <QDateTime>
@@ -81,7 +82,7 @@ ClusterRunner::Done ClusterRunner::guarded(Done vDone) const
 
 QString ClusterRunner::toolName() const
 {
-    const QString tool = (settingsSet ? settings : cSettings.cluster()).toolPath.trimmed();
+    const QString tool = (settingsSet ? settings : MClusterStore().cluster()).toolPath.trimmed();
     return tool.isEmpty() ? cSettings.commandLineToolName() : tool;
 }
 
@@ -90,7 +91,7 @@ bool ClusterRunner::run(QString vSyntaxFile)
     if (running)
         return false;
     if (!settingsSet)
-        settings = cSettings.cluster();
+        settings = MClusterStore().cluster();
     QString workFolder;
     if (!checkCluster(&workFolder) || !readInputs(vSyntaxFile))
         return false;

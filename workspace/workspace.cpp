@@ -5,6 +5,7 @@
 #include "csettings.h"
 #include "datafilekinds.h"
 #include "logging.h"
+#include "mclusterstore.h"
 #include "outputfeed.h"
 #include "runstatus.h"
 #include "settingsobjects.h"
@@ -253,7 +254,7 @@ bool Workspace::on_open(QString vImpFile)
     setEditorText(document.content());
     document.setShownText(editorText());
     document.setEdited(false);
-    setRunTarget(cSettings.runTarget(document.fileName()) == QLatin1String("cluster")
+    setRunTarget(MClusterStore().runTarget(document.fileName()) == QLatin1String("cluster")
             ? RunController::Cluster
             : RunController::Local,
         false);
@@ -559,7 +560,7 @@ void Workspace::setRunTarget(RunController::Target vTarget, bool vRemember)
     ui->actionTargetLocal->setChecked(!vCluster);
     runTargetBox->setCurrentIndex(vCluster ? 1 : 0);
     if (vRemember && !document.isUntitled())
-        cSettings.setRunTarget(
+        MClusterStore().setRunTarget(
             document.fileName(), vCluster ? QStringLiteral("cluster") : QString());
 }
 
@@ -630,7 +631,7 @@ bool Workspace::settleRunningJob()
     if (answer != QMessageBox::No)
         return false;
     if (!job.id.isEmpty() && !document.isUntitled())
-        cSettings.setLeftJob(
+        MClusterStore().setLeftJob(
             document.fileName(), QStringList {job.id, job.folder, job.loginHost} + job.inputs);
     runs.leaveJob();
     return true;
@@ -638,10 +639,10 @@ bool Workspace::settleRunningJob()
 
 void Workspace::offerLeftJob()
 {
-    const QStringList left = cSettings.leftJob(document.fileName());
+    const QStringList left = MClusterStore().leftJob(document.fileName());
     if (left.size() < 3 || runs.isRunningOnCluster())
         return;
-    cSettings.setLeftJob(document.fileName(), {});
+    MClusterStore().setLeftJob(document.fileName(), {});
     if (QMessageBox::question(this, tr("Workspace"),
             tr("Job %1 of this command file was left running on the cluster.\nFollow it again?")
                 .arg(left[0]),

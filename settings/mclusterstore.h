@@ -1,0 +1,25 @@
+#pragma once
+
+#include "clustersettings.h"
+
+#include <QSettings>
+#include <QStringList>
+
+// The "Cluster" settings group: where batch jobs run, each command file's run target, and the
+// jobs left running when their window closed. Built where it is needed, like MSettings().
+class MClusterStore
+{
+public:
+    MClusterStore() = default;
+
+    ClusterSettings cluster() const;
+    void setCluster(const ClusterSettings& vCluster);
+    QString runTarget(const QString& vCommandFile) const;
+    void setRunTarget(const QString& vCommandFile, const QString& vTarget); // empty: forget it
+    QStringList leftJob(const QString& vCommandFile) const;
+    void setLeftJob(const QString& vCommandFile, const QStringList& vJob); // empty: forget it
+
+private:
+    // The process-wide MSettings has set the program's identity, so this is its location too.
+    QSettings settings;
+};
