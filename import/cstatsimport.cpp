@@ -3,29 +3,33 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "importobjects.h"
 #include "mimport.h"
 #include "namefixer.h"
-#include "importobjects.h"
 #include "statsprocess.h"
 #include "tooldata.h"
 
-BackgroundTask::Result CStatsImport::load(const QString& vPath, Qt::CaseSensitivity vNameCase)
+DataLoad::Result CStatsImport::load(const QString& vPath, Qt::CaseSensitivity vNameCase)
 {
     auto table = std::make_shared<StatsTable>();
     MissingSummary summary;
     QString reason;
-    const BackgroundTask::Result result
-        = BackgroundTask::run(tr("Reading %1").arg(QFileInfo(vPath).fileName()),
-            [&](const BackgroundTask::Progress& vProgress) {
-                // Reading is most of the work; the missing-data counts take the rest.
-                const StatsReader::Result read = StatsProcess::read(vPath, *table, &reason,
-                    [&vProgress](int vPercent) { return vProgress(vPercent * 9 / 10); });
-                if (read != StatsReader::Ok)
-                    return false;
-                summary = MissingSummary(MissingMask::fromTable(*table));
-                return vProgress(100);
-            });
-    if (result != BackgroundTask::Done) {
+    DataLoad reading;
+    const DataLoad::Result result = reading.run(
+        tr("Reading %1").arg(QFileInfo(vPath).fileName()), [&](ReadProgress& vProgress) {
+            // Reading is most of the work; the missing-data counts take the rest.
+            const StatsReader::Result read
+                = StatsProcess::read(vPath, *table, &reason, [&vProgress](int vPercent) {
+                      vProgress.report(vPercent * 9);
+                      return !vProgress.cancelled();
+                  });
+            if (read != StatsReader::Ok)
+                return false;
+            summary = MissingSummary(MissingMask::fromTable(*table));
+            vProgress.report(1000);
+            return !vProgress.cancelled();
+        });
+    if (result != DataLoad::Done) {
         lastFailure = reason;
         return result;
     }
@@ -55,32 +59,36 @@ bool CStatsImport::fillTable(const QString& vCode) const
     const StatsTable& table = *data;
     const QString code = vCode.trimmed();
     DataRows rows;
-    const BackgroundTask::Result result = BackgroundTask::run(
-        tr("Preparing the table"), [&](const BackgroundTask::Progress& vProgress) {
-            rows.reserve(
-                qsizetype(table.values.size()) * 4, qsizetype(table.values.size()), table.rows);
-            // One buffer for every number: a string per cell would cost more than the rest.
-            char digits[ToolData::numberSize];
-            QChar number[32];
-            for (int r = 0; r < table.rows; ++r) {
-                if (r % 4096 == 0 && !vProgress(int(qint64(r) * 100 / table.rows)))
-                    return false;
-                for (int c = 0; c < table.columns(); ++c) {
-                    const double value = table.value(r, c);
-                    if (std::isnan(value)) {
-                        rows.addField(code);
-                        continue;
-                    }
-                    const int length = ToolData::numberText(digits, value, table.isFloat(c));
-                    for (int i = 0; i < length; ++i)
-                        number[i] = QLatin1Char(digits[i]);
-                    rows.addField(QStringView(number, length));
-                }
-                rows.endRow();
-            }
-            return true;
-        });
-    if (result != BackgroundTask::Done)
+    DataLoad preparing;
+    const DataLoad::Result result
+        = preparing.run(tr("Preparing the table"), [&](ReadProgress& vProgress) {
+              rows.reserve(
+                  qsizetype(table.values.size()) * 4, qsizetype(table.values.size()), table.rows);
+              // One buffer for every number: a string per cell would cost more than the rest.
+              char digits[ToolData::numberSize];
+              QChar number[32];
+              for (int r = 0; r < table.rows; ++r) {
+                  if (r % 4096 == 0) {
+                      vProgress.report(int(qint64(r) * 1000 / table.rows));
+                      if (vProgress.cancelled())
+                          return false;
+                  }
+                  for (int c = 0; c < table.columns(); ++c) {
+                      const double value = table.value(r, c);
+                      if (std::isnan(value)) {
+                          rows.addField(code);
+                          continue;
+                      }
+                      const int length = ToolData::numberText(digits, value, table.isFloat(c));
+                      for (int i = 0; i < length; ++i)
+                          number[i] = QLatin1Char(digits[i]);
+                      rows.addField(QStringView(number, length));
+                  }
+                  rows.endRow();
+              }
+              return true;
+          });
+    if (result != DataLoad::Done)
         return false;
     mImport.setRows(std::move(rows), table.columns());
     mImport.resetHeader();

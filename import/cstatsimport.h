@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "backgroundtask.h"
+#include "dataload.h"
 #include "missingsummary.h"
 #include "statstable.h"
 
@@ -21,7 +21,7 @@ class CStatsImport
 
 public:
     // On success the file takes the place of the one held; otherwise nothing changes.
-    BackgroundTask::Result load(const QString& vPath, Qt::CaseSensitivity vNameCase);
+    DataLoad::Result load(const QString& vPath, Qt::CaseSensitivity vNameCase);
     QString failure() const { return lastFailure; }
 
     bool isLoaded() const { return data != nullptr; }

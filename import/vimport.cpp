@@ -172,9 +172,8 @@ void VImport::showText(const std::shared_ptr<DocumentFill>& vFill)
         return;
     }
     if (!vFill->isDone()) {
-        DocumentWait wait(vFill);
         DataLoad load;
-        load.run(wait, tr("Showing the text"), false);
+        load.wait(vFill->filling(), tr("Showing the text"));
     }
     std::unique_ptr<QTextDocument> filled = vFill->take();
     if (!filled) // the program is quitting
@@ -240,13 +239,15 @@ void VImport::showTextSummary()
     const QString code = cImport.importMissingValue();
     MissingMask mask;
     // The table is only read, and user input waits meanwhile, so a worker may read it.
-    const BackgroundTask::Result result = BackgroundTask::run(
-        tr("Counting missing values"), [&](const BackgroundTask::Progress& vProgress) {
-            return MissingMask::fromRows(rows, columns, code, mask, [&](int vRow) {
-                return vProgress(int(qint64(vRow) * 100 / qMax(1, rows.count())));
-            });
-        });
-    if (result == BackgroundTask::Done)
+    DataLoad counting;
+    const DataLoad::Result result
+        = counting.run(tr("Counting missing values"), [&](ReadProgress& vProgress) {
+              return MissingMask::fromRows(rows, columns, code, mask, [&](int vRow) {
+                  vProgress.report(int(qint64(vRow) * 1000 / qMax(1, rows.count())));
+                  return !vProgress.cancelled();
+              });
+          });
+    if (result == DataLoad::Done)
         missingView->setSummary(MissingSummary(mask), mImport.headers());
     else
         missingView->clear();
@@ -255,11 +256,11 @@ void VImport::showTextSummary()
 bool VImport::openStatsFile(const QString& vPath)
 {
     CStatsImport next;
-    const BackgroundTask::Result result = next.load(
+    const DataLoad::Result result = next.load(
         vPath, cSettings.variablesCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    if (result == BackgroundTask::Cancelled)
+    if (result == DataLoad::Cancelled)
         return false;
-    if (result == BackgroundTask::Failed) {
+    if (result == DataLoad::Failed) {
         critical(tr("The statistics file could not be read:\n%1\n%2").arg(vPath, next.failure()));
         return false;
     }
@@ -369,11 +370,12 @@ bool VImport::newStatsProject()
         return false;
     const QString text = cImport.importMissingValue().trimmed();
     QString reason;
-    const BackgroundTask::Result written = BackgroundTask::run(
-        tr("Writing %1").arg(QFileInfo(target).fileName()), [&](const BackgroundTask::Progress&) {
-            return ToolData::write(target, stats.table(), text, &reason);
-        });
-    if (written != BackgroundTask::Done) {
+    DataLoad writing;
+    const DataLoad::Result written
+        = writing.run(tr("Writing %1").arg(QFileInfo(target).fileName()), [&](ReadProgress&) {
+              return ToolData::write(target, stats.table(), text, &reason);
+          });
+    if (written != DataLoad::Done) {
         critical(tr("The data file could not be written:\n%1\n%2").arg(target, reason));
         return false;
     }

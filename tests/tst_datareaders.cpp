@@ -134,7 +134,8 @@ void TestDataReaders::textAndDocument()
     QCOMPARE(reader.lines.text(), "a\tb\n1\r2\n" + mark + "\n3");
     QCOMPARE(reader.lines.toList(), (QStringList {"a\tb", "1\r2", mark, "3"}));
     QVERIFY(reader.document);
-    QVERIFY(reader.document->wait(progress));
+    reader.document->filling().waitForFinished();
+    QVERIFY(reader.document->isDone());
     const std::unique_ptr<QTextDocument> document = reader.document->take();
     QVERIFY(document);
     // What the text view showed when it was handed the text itself.
