@@ -1,6 +1,7 @@
 #include "workerpool.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 
 namespace {

@@ -1,9 +1,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
 
 #include <sys/stat.h>
 
@@ -11,7 +13,9 @@
 
 #include "fixtures.h"
 #include "rowparser.h"
+#include "sidebyside.h"
 #include "textfilereader.h"
+#include "workerpool.h"
 
 // The readers that fill the import table off the GUI thread, driven here on the test's thread.
 class TestDataReaders : public QObject
@@ -28,6 +32,7 @@ private slots:
     void textAndDocument();
     void cancelled();
     void twoCoresGiveTheSameRows();
+    void splitWorkBesideOtherWork();
     void bytesSplitAsTheDecodedText_data();
     void bytesSplitAsTheDecodedText();
     void linesAreViewsIntoTheText_data();
@@ -214,6 +219,43 @@ void TestDataReaders::twoCoresGiveTheSameRows()
     QCOMPARE(parser.rows.count(), expected.size());
     for (int row = 0; row < expected.size(); ++row)
         QCOMPARE(parser.rows.row(row), expected.at(row));
+}
+
+// A load runs on a worker and a document fills beside it while the load splits its parse in
+// two: the halves still run at once. With every worker busy, the other half runs after the
+// first instead of waiting for a worker that never comes.
+void TestDataReaders::splitWorkBesideOtherWork()
+{
+    QThreadPool& pool = workerPool();
+    QSemaphore started;
+    QSemaphore release;
+    struct Releaser // lets the occupying work end whatever the test found
+    {
+        QSemaphore& release;
+        int count = 0;
+        ~Releaser() { release.release(count); }
+    } releaser {release};
+    const auto occupy = [&](int vCount) {
+        for (int i = 0; i < vCount; ++i)
+            pool.start([&] {
+                started.release();
+                release.acquire();
+            });
+        releaser.count += vCount;
+        return started.tryAcquire(vCount, 20000);
+    };
+
+    QVERIFY(occupy(2));
+    QSemaphore secondStarted;
+    bool together = false;
+    runSideBySide(
+        [&] { together = secondStarted.tryAcquire(1, 20000); }, [&] { secondStarted.release(); });
+    QVERIFY(together);
+
+    QVERIFY(occupy(pool.maxThreadCount() - 2));
+    bool second = false;
+    runSideBySide([] {}, [&second] { second = true; });
+    QVERIFY(second);
 }
 
 // The rows are cut from the bytes, not from the decoded text, yet must be the rows the text
