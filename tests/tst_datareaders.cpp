@@ -227,22 +227,23 @@ void TestDataReaders::twoCoresGiveTheSameRows()
 void TestDataReaders::splitWorkBesideOtherWork()
 {
     QThreadPool& pool = workerPool();
-    QSemaphore started;
-    QSemaphore release;
+    // Shared with the occupying work, which may still be waking when the test has ended.
+    const auto started = std::make_shared<QSemaphore>();
+    const auto release = std::make_shared<QSemaphore>();
     struct Releaser // lets the occupying work end whatever the test found
     {
-        QSemaphore& release;
+        std::shared_ptr<QSemaphore> release;
         int count = 0;
-        ~Releaser() { release.release(count); }
+        ~Releaser() { release->release(count); }
     } releaser {release};
     const auto occupy = [&](int vCount) {
         for (int i = 0; i < vCount; ++i)
-            pool.start([&] {
-                started.release();
-                release.acquire();
+            pool.start([started, release] {
+                started->release();
+                release->acquire();
             });
         releaser.count += vCount;
-        return started.tryAcquire(vCount, 20000);
+        return started->tryAcquire(vCount, 20000);
     };
 
     QVERIFY(occupy(2));
