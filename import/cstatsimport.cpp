@@ -14,34 +14,38 @@
 
 DataSource::Status CStatsImport::load(const QString& vCode, qsizetype)
 {
-    const BackgroundTask::Result result
+    const DataLoad::Result result
         = read(cSettings.variablesCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    if (result == BackgroundTask::Cancelled)
+    if (result == DataLoad::Cancelled)
         return Cancelled;
-    if (result == BackgroundTask::Failed) {
+    if (result == DataLoad::Failed) {
         reason = tr("The statistics file could not be read:\n%1\n%2").arg(path, reason);
         return Failed;
     }
     return refill(vCode);
 }
 
-BackgroundTask::Result CStatsImport::read(Qt::CaseSensitivity vNameCase)
+DataLoad::Result CStatsImport::read(Qt::CaseSensitivity vNameCase)
 {
     auto table = std::make_shared<StatsTable>();
     MissingSummary summary;
     reason.clear();
-    const BackgroundTask::Result result
-        = BackgroundTask::run(tr("Reading %1").arg(QFileInfo(path).fileName()),
-            [&](const BackgroundTask::Progress& vProgress) {
-                // Reading is most of the work; the missing-data counts take the rest.
-                const StatsReader::Result read = StatsProcess::read(path, *table, &reason,
-                    [&vProgress](int vPercent) { return vProgress(vPercent * 9 / 10); });
-                if (read != StatsReader::Ok)
-                    return false;
-                summary = MissingSummary(MissingMask::fromTable(*table));
-                return vProgress(100);
-            });
-    if (result != BackgroundTask::Done)
+    DataLoad reading;
+    const DataLoad::Result result = reading.run(
+        tr("Reading %1").arg(QFileInfo(path).fileName()), [&](ReadProgress& vProgress) {
+            // Reading is most of the work; the missing-data counts take the rest.
+            const StatsReader::Result read
+                = StatsProcess::read(path, *table, &reason, [&vProgress](int vPercent) {
+                      vProgress.report(vPercent * 9);
+                      return !vProgress.cancelled();
+                  });
+            if (read != StatsReader::Ok)
+                return false;
+            summary = MissingSummary(MissingMask::fromTable(*table));
+            vProgress.report(1000);
+            return !vProgress.cancelled();
+        });
+    if (result != DataLoad::Done)
         return result;
     const NameFixer::Result fixed = NameFixer::fix(table->names, vNameCase);
     data = std::move(table);
@@ -60,16 +64,20 @@ DataSource::Status CStatsImport::refill(const QString& vCode)
     const StatsTable& table = *data;
     const QString code = vCode.trimmed();
     DataRows rows;
-    const BackgroundTask::Result result = BackgroundTask::run(
-        tr("Preparing the table"), [&](const BackgroundTask::Progress& vProgress) {
+    DataLoad preparing;
+    const DataLoad::Result result
+        = preparing.run(tr("Preparing the table"), [&](ReadProgress& vProgress) {
             rows.reserve(
                 qsizetype(table.values.size()) * 4, qsizetype(table.values.size()), table.rows);
             // One buffer for every number: a string per cell would cost more than the rest.
             char digits[ToolData::numberSize];
             QChar number[32];
             for (int r = 0; r < table.rows; ++r) {
-                if (r % 4096 == 0 && !vProgress(int(qint64(r) * 100 / table.rows)))
-                    return false;
+                if (r % 4096 == 0) {
+                    vProgress.report(int(qint64(r) * 1000 / table.rows));
+                    if (vProgress.cancelled())
+                        return false;
+                }
                 for (int c = 0; c < table.columns(); ++c) {
                     const double value = table.value(r, c);
                     if (std::isnan(value)) {
@@ -85,7 +93,7 @@ DataSource::Status CStatsImport::refill(const QString& vCode)
             }
             return true;
         });
-    if (result != BackgroundTask::Done)
+    if (result != DataLoad::Done)
         return Cancelled;
     mImport.setRows(std::move(rows), table.columns());
     mImport.resetHeader();
@@ -181,11 +189,11 @@ bool CStatsImport::writeProject(const QString& vCode, QString* vDataFile)
     const QString target = toolDataPath();
     const QString text = vCode.trimmed();
     QString why;
-    const BackgroundTask::Result written = BackgroundTask::run(
-        tr("Writing %1").arg(QFileInfo(target).fileName()), [&](const BackgroundTask::Progress&) {
-            return ToolData::write(target, *data, text, &why);
-        });
-    if (written != BackgroundTask::Done) {
+    DataLoad writing;
+    const DataLoad::Result written
+        = writing.run(tr("Writing %1").arg(QFileInfo(target).fileName()),
+            [&](ReadProgress&) { return ToolData::write(target, *data, text, &why); });
+    if (written != DataLoad::Done) {
         reason = tr("The data file could not be written:\n%1\n%2").arg(target, why);
         return false;
     }

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "backgroundtask.h"
+#include "dataload.h"
 #include "datasource.h"
 #include "missingsummary.h"
 #include "statstable.h"
@@ -41,7 +41,7 @@ public:
     static constexpr int previewRows = 1000;
 
 private:
-    BackgroundTask::Result read(Qt::CaseSensitivity vNameCase);
+    DataLoad::Result read(Qt::CaseSensitivity vNameCase);
     // Why the code cannot stand for missing values: it is a value in the data.
     QString codeInUse(double vCode, const QString& vText) const;
 

@@ -1,6 +1,6 @@
 #include "datasource.h"
 
-#include "backgroundtask.h"
+#include "dataload.h"
 #include "cstatsimport.h"
 #include "datafilekinds.h"
 #include "documentfill.h"
@@ -32,13 +32,15 @@ bool DataSource::summary(const QString& vCode, MissingSummary* vSummary) const
     const int columns = mImport.dataColumns();
     MissingMask mask;
     // The table is only read, and user input waits meanwhile, so a worker may read it.
-    const BackgroundTask::Result result = BackgroundTask::run(
-        tr("Counting missing values"), [&](const BackgroundTask::Progress& vProgress) {
-            return MissingMask::fromRows(rows, columns, vCode, mask, [&](int vRow) {
-                return vProgress(int(qint64(vRow) * 100 / qMax(1, rows.count())));
-            });
-        });
-    if (result != BackgroundTask::Done)
+    DataLoad counting;
+    const DataLoad::Result result
+        = counting.run(tr("Counting missing values"), [&](ReadProgress& vProgress) {
+              return MissingMask::fromRows(rows, columns, vCode, mask, [&](int vRow) {
+                  vProgress.report(int(qint64(vRow) * 1000 / qMax(1, rows.count())));
+                  return !vProgress.cancelled();
+              });
+          });
+    if (result != DataLoad::Done)
         return false;
     *vSummary = MissingSummary(mask);
     return true;

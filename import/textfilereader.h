@@ -17,8 +17,8 @@ class TextFileReader : public DataReader
     Q_DECLARE_TR_FUNCTIONS(TextFileReader)
 
 public:
-    // With vDocument, the text is also laid into a document for a text view, on a thread of its
-    // own that goes on after the read (see DocumentFill).
+    // With vDocument, the text is also laid into a document for a text view, on a worker thread
+    // that goes on after the read (see DocumentFill).
     explicit TextFileReader(const QString& vPath, bool vDocument = false)
         : path(vPath), wantDocument(vDocument)
     {

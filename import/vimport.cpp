@@ -209,9 +209,8 @@ void VImport::showText(const std::shared_ptr<DocumentFill>& vFill)
         return;
     }
     if (!vFill->isDone()) {
-        DocumentWait wait(vFill);
         DataLoad load;
-        load.run(wait, tr("Showing the text"), false);
+        load.wait(vFill->filling(), tr("Showing the text"));
     }
     std::unique_ptr<QTextDocument> filled = vFill->take();
     if (!filled) // the program is quitting

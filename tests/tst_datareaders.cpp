@@ -1,9 +1,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
 
 #include <sys/stat.h>
 
@@ -13,7 +15,9 @@
 #include "datasource.h"
 #include "fixtures.h"
 #include "rowparser.h"
+#include "sidebyside.h"
 #include "textfilereader.h"
+#include "workerpool.h"
 
 // The readers that fill the import table off the GUI thread, driven here on the test's thread.
 class TestDataReaders : public QObject
@@ -30,6 +34,7 @@ private slots:
     void textAndDocument();
     void cancelled();
     void twoCoresGiveTheSameRows();
+    void splitWorkBesideOtherWork();
     void bytesSplitAsTheDecodedText_data();
     void bytesSplitAsTheDecodedText();
     void linesAreViewsIntoTheText_data();
@@ -138,7 +143,8 @@ void TestDataReaders::textAndDocument()
     QCOMPARE(reader.lines.text(), "a\tb\n1\r2\n" + mark + "\n3");
     QCOMPARE(reader.lines.toList(), (QStringList {"a\tb", "1\r2", mark, "3"}));
     QVERIFY(reader.document);
-    QVERIFY(reader.document->wait(progress));
+    reader.document->filling().waitForFinished();
+    QVERIFY(reader.document->isDone());
     const std::unique_ptr<QTextDocument> document = reader.document->take();
     QVERIFY(document);
     // What the text view showed when it was handed the text itself.
@@ -217,6 +223,44 @@ void TestDataReaders::twoCoresGiveTheSameRows()
     QCOMPARE(parser.rows.count(), expected.size());
     for (int row = 0; row < expected.size(); ++row)
         QCOMPARE(parser.rows.row(row), expected.at(row));
+}
+
+// A load runs on a worker and a document fills beside it while the load splits its parse in
+// two: the halves still run at once. With every worker busy, the other half runs after the
+// first instead of waiting for a worker that never comes.
+void TestDataReaders::splitWorkBesideOtherWork()
+{
+    QThreadPool& pool = workerPool();
+    // Shared with the occupying work, which may still be waking when the test has ended.
+    const auto started = std::make_shared<QSemaphore>();
+    const auto release = std::make_shared<QSemaphore>();
+    struct Releaser // lets the occupying work end whatever the test found
+    {
+        std::shared_ptr<QSemaphore> release;
+        int count = 0;
+        ~Releaser() { release->release(count); }
+    } releaser {release};
+    const auto occupy = [&](int vCount) {
+        for (int i = 0; i < vCount; ++i)
+            pool.start([started, release] {
+                started->release();
+                release->acquire();
+            });
+        releaser.count += vCount;
+        return started->tryAcquire(vCount, 20000);
+    };
+
+    QVERIFY(occupy(2));
+    QSemaphore secondStarted;
+    bool together = false;
+    runSideBySide(
+        [&] { together = secondStarted.tryAcquire(1, 20000); }, [&] { secondStarted.release(); });
+    QVERIFY(together);
+
+    QVERIFY(occupy(pool.maxThreadCount() - 2));
+    bool second = false;
+    runSideBySide([] {}, [&second] { second = true; });
+    QVERIFY(second);
 }
 
 // The rows are cut from the bytes, not from the decoded text, yet must be the rows the text

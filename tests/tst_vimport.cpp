@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -822,6 +823,12 @@ void TestVImport::outOfMemoryIsRefused()
     DataLoad load;
     QCOMPARE(load.run(reader, "Reading"), DataLoad::Failed);
     QCOMPARE(reader.error(), QString("There is not enough memory to read it."));
+    QCOMPARE(load.run("Counting", [](ReadProgress&) -> bool { throw std::bad_alloc(); }),
+        DataLoad::Failed);
+    // Any other exception is the caller's, as if the work had run on the calling thread.
+    QVERIFY_EXCEPTION_THROWN(
+        load.run("Counting", [](ReadProgress&) -> bool { throw std::length_error("long"); }),
+        std::length_error);
 }
 
 // A large text is shown without a document of its own; Save still writes what is shown, and

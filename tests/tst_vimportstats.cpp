@@ -18,13 +18,13 @@
 
 #include <memory>
 
-#include "backgroundtask.h"
 #include "cimport.h"
 #include "csettings.h"
+#include "dataload.h"
 #include "fixtures.h"
+#include "importobjects.h"
 #include "mimport.h"
 #include "modalwatcher.h"
-#include "importobjects.h"
 #include "statsfixtures.h"
 #include "toplevels.h"
 #include "vimport.h"
@@ -140,7 +140,7 @@ QString TestVImportStats::toolTipAt(QWidget* vWidget, const QPoint& vPos)
 
 void TestVImportStats::backgroundTaskCancels()
 {
-    BackgroundTask::setProgressThreshold(0);
+    DataLoad::setProgressThreshold(0);
     QTimer canceller;
     connect(&canceller, &QTimer::timeout, this, [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -151,22 +151,22 @@ void TestVImportStats::backgroundTaskCancels()
     canceller.start(10);
     bool stopped = false;
     // Runs until told to stop: only the dialog's Cancel ends it.
-    const BackgroundTask::Result result
-        = BackgroundTask::run("Waiting", [&stopped](const BackgroundTask::Progress& vProgress) {
-              QElapsedTimer guard; // fails the test rather than hanging it
-              guard.start();
-              while (vProgress(50) && guard.elapsed() < 20000)
-                  QThread::msleep(1);
-              stopped = !vProgress(50);
-              return false;
-          });
-    BackgroundTask::setProgressThreshold(500);
-    QCOMPARE(result, BackgroundTask::Cancelled);
+    DataLoad load;
+    const DataLoad::Result result = load.run("Waiting", [&stopped](ReadProgress& vProgress) {
+        QElapsedTimer guard; // fails the test rather than hanging it
+        guard.start();
+        while (!vProgress.cancelled() && guard.elapsed() < 20000) {
+            vProgress.report(500);
+            QThread::msleep(1);
+        }
+        stopped = vProgress.cancelled();
+        return false;
+    });
+    DataLoad::setProgressThreshold(500);
+    QCOMPARE(result, DataLoad::Cancelled);
     QVERIFY(stopped);
-    QCOMPARE(BackgroundTask::run("Quick", [](const BackgroundTask::Progress&) { return true; }),
-        BackgroundTask::Done);
-    QCOMPARE(BackgroundTask::run("Failing", [](const BackgroundTask::Progress&) { return false; }),
-        BackgroundTask::Failed);
+    QCOMPARE(load.run("Quick", [](ReadProgress&) { return true; }), DataLoad::Done);
+    QCOMPARE(load.run("Failing", [](ReadProgress&) { return false; }), DataLoad::Failed);
     // The poll of the watcher may have seen the progress dialog; it was not ours to answer.
     watcher = std::make_unique<ModalWatcher>();
 }
