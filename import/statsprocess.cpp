@@ -88,44 +88,70 @@ StatsReader::Result StatsProcess::read(const QString& vPath, StatsTable& vTable,
 
     // The table may take a quarter of the reader's memory, and its record a little more.
     StatsPipe::Decoder answer((quint64(memoryMb) << 20) / 4 + (quint64(64) << 20));
+    QString why;
+    const StatsReader::Result listened = listen(reader, answer, seconds, vProgress, &why);
+    if (listened != StatsReader::Ok)
+        return listened == StatsReader::Cancelled ? listened : fail(why);
+    if (!takeAnswer(reader, answer, vTable, &why))
+        return fail(why);
+    return StatsReader::Ok;
+}
+
+QString StatsProcess::garbageReason()
+{
+    return tr("the reader program answered with something that is not a table");
+}
+
+// Until the reader has ended, whatever it has sent: Cancel and the time limit are looked at
+// between short waits. A reader stopped here has been killed and waited for.
+StatsReader::Result StatsProcess::listen(QProcess& vReader, StatsPipe::Decoder& vAnswer,
+    int vSeconds, const StatsReader::Progress& vProgress, QString* vWhy)
+{
     QElapsedTimer elapsed;
     elapsed.start();
-    auto stop = [&reader] {
-        reader.kill();
-        reader.waitForFinished(-1);
+    auto stop = [&vReader] {
+        vReader.kill();
+        vReader.waitForFinished(-1);
     };
-    const QString garbage = tr("the reader program answered with something that is not a table");
-    // Until the reader has ended, whatever it has sent: Cancel and the time limit are looked at
-    // between short waits.
     for (;;) {
-        if (vProgress && !vProgress(answer.percent())) {
+        if (vProgress && !vProgress(vAnswer.percent())) {
             stop();
             return StatsReader::Cancelled;
         }
-        if (elapsed.elapsed() > qint64(seconds) * 1000) {
+        if (elapsed.elapsed() > qint64(vSeconds) * 1000) {
             stop();
-            return fail(seconds == 1
-                    ? tr("reading it took longer than 1 second, so it was stopped")
-                    : tr("reading it took longer than %1 seconds, so it was stopped").arg(seconds));
+            *vWhy = vSeconds == 1
+                ? tr("reading it took longer than 1 second, so it was stopped")
+                : tr("reading it took longer than %1 seconds, so it was stopped").arg(vSeconds);
+            return StatsReader::Failed;
         }
-        const bool more = reader.waitForReadyRead(100);
-        if (answer.feed(reader.readAllStandardOutput()) == StatsPipe::Decoder::Garbage) {
+        const bool more = vReader.waitForReadyRead(100);
+        if (vAnswer.feed(vReader.readAllStandardOutput()) == StatsPipe::Decoder::Garbage) {
             stop();
-            return fail(garbage);
+            *vWhy = garbageReason();
+            return StatsReader::Failed;
         }
-        if (!more && reader.state() == QProcess::NotRunning)
-            break;
+        if (!more && vReader.state() == QProcess::NotRunning)
+            return StatsReader::Ok;
     }
-    answer.feed(reader.readAllStandardOutput());
-    const bool exited = reader.exitStatus() == QProcess::NormalExit;
-    if (answer.state() == StatsPipe::Decoder::Table && exited && reader.exitCode() == 0) {
-        vTable = answer.takeTable();
-        return StatsReader::Ok;
+}
+
+// A table counts only when the reader said it was one and ended well.
+bool StatsProcess::takeAnswer(
+    QProcess& vReader, StatsPipe::Decoder& vAnswer, StatsTable& vTable, QString* vWhy)
+{
+    vAnswer.feed(vReader.readAllStandardOutput());
+    const bool exited = vReader.exitStatus() == QProcess::NormalExit;
+    if (vAnswer.state() == StatsPipe::Decoder::Table && exited && vReader.exitCode() == 0) {
+        vTable = vAnswer.takeTable();
+        return true;
     }
-    if (answer.state() == StatsPipe::Decoder::Failure && exited && reader.exitCode() == 1)
-        return fail(answer.reason());
-    if (answer.state() == StatsPipe::Decoder::Garbage)
-        return fail(garbage);
-    return fail(tr("the reader program ended without a table (%1); the file may be damaged")
-                    .arg(exited ? tr("exit code %1").arg(reader.exitCode()) : tr("it crashed")));
+    if (vAnswer.state() == StatsPipe::Decoder::Failure && exited && vReader.exitCode() == 1)
+        *vWhy = vAnswer.reason();
+    else if (vAnswer.state() == StatsPipe::Decoder::Garbage)
+        *vWhy = garbageReason();
+    else
+        *vWhy = tr("the reader program ended without a table (%1); the file may be damaged")
+                    .arg(exited ? tr("exit code %1").arg(vReader.exitCode()) : tr("it crashed"));
+    return false;
 }

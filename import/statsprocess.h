@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "statspipe.h"
 #include "statsreader.h"
+
+class QProcess;
 
 // Reads a statistics file with the reader program beside the executable, so that no file,
 // however damaged, can take down the window that holds unsaved work: the reader runs with
@@ -22,4 +25,11 @@ public:
     // which grows with the file's size.
     static void setProgram(const QString& vPath);
     static void setLimits(int vMemoryMb, int vSeconds);
+
+private:
+    static StatsReader::Result listen(QProcess& vReader, StatsPipe::Decoder& vAnswer, int vSeconds,
+        const StatsReader::Progress& vProgress, QString* vWhy);
+    static bool takeAnswer(
+        QProcess& vReader, StatsPipe::Decoder& vAnswer, StatsTable& vTable, QString* vWhy);
+    static QString garbageReason();
 };

@@ -213,7 +213,7 @@ void VImport::showText(const std::shared_ptr<DocumentFill>& vFill)
         load.wait(vFill->filling(), tr("Showing the text"));
     }
     std::unique_ptr<QTextDocument> filled = vFill->take();
-    if (!filled) // the program is quitting
+    if (!filled) // taken already: nothing new to show
         return;
     QPlainTextEdit* view = ui->te_FileContent;
     filled->setDefaultFont(view->font());

@@ -8,12 +8,11 @@
 #include "mclusterstore.h"
 #include "outputfeed.h"
 #include "runstatus.h"
+#include "runtargetchooser.h"
 #include "settingsobjects.h"
 #include "text.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -47,7 +46,10 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
     ui->tb_CleanBeforeRun->setChecked(cSettings.cleanBeforeRun());
 
     connectRunner();
-    setUpRunTargets();
+    targets = new RunTargetChooser(runs,
+        {ui->actionTargetLocal, ui->actionTargetCluster, ui->actionFetchResults, ui->actionStop},
+        ui->toolBar, [this] { return document.isUntitled() ? QString() : document.fileName(); },
+        this);
 
     connect(&document, &CommandDocument::did_open, this, &Workspace::did_open);
     connect(&document, &CommandDocument::did_read, this, &Workspace::did_read);
@@ -213,7 +215,7 @@ bool Workspace::saveDocument(bool vSaveAs)
     // reports a text change) must not take an edit made before the save for a new one.
     ui->te_SyntaxEditor->document()->setModified(false);
     document.setEdited(false);
-    setRunTarget(runs.target(), true);
+    targets->choose(runs.target(), true);
     return true;
 }
 
@@ -254,7 +256,7 @@ bool Workspace::on_open(QString vImpFile)
     setEditorText(document.content());
     document.setShownText(editorText());
     document.setEdited(false);
-    setRunTarget(MClusterStore().runTarget(document.fileName()) == QLatin1String("cluster")
+    targets->choose(MClusterStore().runTarget(document.fileName()) == QLatin1String("cluster")
             ? RunController::Cluster
             : RunController::Local,
         false);
@@ -451,7 +453,7 @@ void Workspace::processStarted()
     qCDebug(lcQuarn) << "Started";
     ui->actionRun->setEnabled(false);
     ui->actionStop->setEnabled(true);
-    enableRunTargets(false);
+    targets->setEnabled(false);
     ui->lblRunStatus->setPalette(QPalette());
     runClock.start();
     showRunningTime();
@@ -474,7 +476,7 @@ void Workspace::processEnded(RunOutcome vOutcome)
     runningTime.stop();
     ui->actionRun->setEnabled(true);
     ui->actionStop->setEnabled(false);
-    enableRunTargets(true);
+    targets->setEnabled(true);
     const QString status = RunStatus::ended(vOutcome);
     ui->lblRunStatus->setText(status);
     QPalette palette;
@@ -535,52 +537,6 @@ void Workspace::on_tb_Save_Out_clicked()
 }
 
 // ---- where the tool runs
-
-void Workspace::setUpRunTargets()
-{
-    auto* targets = new QActionGroup(this);
-    targets->addAction(ui->actionTargetLocal);
-    targets->addAction(ui->actionTargetCluster);
-    runTargetBox = new QComboBox(this);
-    runTargetBox->setObjectName("cmbRunTarget");
-    runTargetBox->addItems({ui->actionTargetLocal->text(), ui->actionTargetCluster->text()});
-    runTargetBox->setToolTip(tr("Where Start runs the tool"));
-    const QList<QAction*> bar = ui->toolBar->actions();
-    const int stop = bar.indexOf(ui->actionStop);
-    ui->toolBar->insertWidget(bar.value(stop + 1), runTargetBox);
-    connect(runTargetBox, qOverload<int>(&QComboBox::activated), this,
-        [this](int vIndex) { setRunTarget(RunController::Target(vIndex), true); });
-}
-
-void Workspace::setRunTarget(RunController::Target vTarget, bool vRemember)
-{
-    runs.setTarget(vTarget);
-    const bool vCluster = vTarget == RunController::Cluster;
-    ui->actionTargetCluster->setChecked(vCluster);
-    ui->actionTargetLocal->setChecked(!vCluster);
-    runTargetBox->setCurrentIndex(vCluster ? 1 : 0);
-    if (vRemember && !document.isUntitled())
-        MClusterStore().setRunTarget(
-            document.fileName(), vCluster ? QStringLiteral("cluster") : QString());
-}
-
-void Workspace::enableRunTargets(bool vEnabled)
-{
-    ui->actionTargetLocal->setEnabled(vEnabled);
-    ui->actionTargetCluster->setEnabled(vEnabled);
-    runTargetBox->setEnabled(vEnabled);
-    ui->actionFetchResults->setEnabled(vEnabled && runs.hasFetchableJob());
-}
-
-void Workspace::on_actionTargetLocal_triggered()
-{
-    setRunTarget(RunController::Local, true);
-}
-
-void Workspace::on_actionTargetCluster_triggered()
-{
-    setRunTarget(RunController::Cluster, true);
-}
 
 void Workspace::on_actionFetchResults_triggered()
 {
@@ -649,7 +605,7 @@ void Workspace::offerLeftJob()
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
-    setRunTarget(RunController::Cluster, true);
+    targets->choose(RunController::Cluster, true);
     outFeed->startLine();
     logFeed->startLine();
     runs.follow({left[0], left[1], left[2], left.mid(3)});

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 class OutputFeed;
-class QComboBox;
+class RunTargetChooser;
 
 namespace Ui {
 class Workspace;
@@ -96,8 +96,6 @@ private slots:
     void on_actionFind_Replace_triggered(bool vChecked);
     void on_tb_Save_Out_clicked();
     void on_tb_CleanBeforeRun_toggled(bool vChecked);
-    void on_actionTargetLocal_triggered();
-    void on_actionTargetCluster_triggered();
     void on_actionFetchResults_triggered();
 
 private:
@@ -111,16 +109,13 @@ private:
     void connectPanes();
     void connectEditActions();
     void connectRunner();
-    void setUpRunTargets();
-    void setRunTarget(RunController::Target vTarget, bool vRemember);
-    void enableRunTargets(bool vEnabled);
     bool settleRunningJob();
     bool agreeToStopRun();
     void offerLeftJob();
 
     Ui::Workspace* ui;
     RunController runs;
-    QComboBox* runTargetBox = nullptr;
+    RunTargetChooser* targets = nullptr;
     CommandDocument document;
     bool stopRunAgreed = false;
     bool closed = false; // the close was accepted; the window only waits to be deleted
