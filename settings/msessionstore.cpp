@@ -3,10 +3,10 @@
 namespace {
 
 // Groups of their own, beside the user's settings.
-constexpr QLatin1String keyMainWindowGeometry("MainWindow/Geometry");
-constexpr QLatin1String keyMainWindowState("MainWindow/State");
-constexpr QLatin1String keyRecentFiles("RecentFiles/Files");
-constexpr QLatin1String keyBackupInterval("Backup/Interval");
+const QLatin1String keyMainWindowGeometry("MainWindow/Geometry");
+const QLatin1String keyMainWindowState("MainWindow/State");
+const QLatin1String keyRecentFiles("RecentFiles/Files");
+const QLatin1String keyBackupInterval("Backup/Interval");
 
 } // namespace
 
