@@ -8,8 +8,8 @@
 #include "drestorebackups.h"
 #include "logging.h"
 #include "msessionstore.h"
-#include "settingsobjects.h"
 #include "recentfiles.h"
+#include "settingsobjects.h"
 #include "singleinstance.h"
 #include "vabout.h"
 #include "vimport.h"
@@ -90,11 +90,7 @@ bool MainWindow::isAnotherInstanceRunning()
 Workspace* MainWindow::addWorkspace()
 {
     auto* workspace = new Workspace;
-    // Closed, the frame goes, and the window (deleted on close too) with it.
-    QMdiSubWindow* frame = ui->centralWidget->addSubWindow(workspace);
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    // A window closed by itself rather than through its frame leaves no empty frame behind.
-    connect(workspace, &QObject::destroyed, frame, &QObject::deleteLater);
+    host(workspace);
     auto remember = [this, workspace] { recentFiles->add(workspace->fileName()); };
     connect(workspace, &Workspace::did_read, recentFiles, remember);
     connect(workspace, &Workspace::did_save, recentFiles, remember);
@@ -220,6 +216,14 @@ void MainWindow::on_new()
     addWorkspace()->on_new();
 }
 
+// The MDI area deletes a sub-window that closes, and the window inside with it. A window that
+// closes by itself rather than through its sub-window leaves no empty frame behind either.
+void MainWindow::host(QWidget* vWindow)
+{
+    QMdiSubWindow* frame = ui->centralWidget->addSubWindow(vWindow);
+    connect(vWindow, &QObject::destroyed, frame, &QObject::deleteLater);
+}
+
 template <class Screen> bool MainWindow::showOnce(QPointer<Screen>& vScreen)
 {
     if (vScreen) {
@@ -231,7 +235,7 @@ template <class Screen> bool MainWindow::showOnce(QPointer<Screen>& vScreen)
     // request builds a fresh one. A handler on the sub-window's destroyed() would do the same but
     // could still run while this window's members are being torn down.
     vScreen = new Screen;
-    ui->centralWidget->addSubWindow(vScreen);
+    host(vScreen);
     vScreen->showNormal();
     return true;
 }

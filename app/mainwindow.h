@@ -82,6 +82,7 @@ private slots:
 
 private:
     static Workspace* hostedWorkspace(const QMdiSubWindow* vSubWindow);
+    void host(QWidget* vWindow);
     Workspace* addWorkspace();
     // Opens a file handed to the program: data files in Import Data, the rest as projects.
     void openPath(const QString& vPath, bool vKnownCommandFile);

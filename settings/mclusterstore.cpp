@@ -52,11 +52,7 @@ QString MClusterStore::runTarget(const QString& vCommandFile) const
 
 void MClusterStore::setRunTarget(const QString& vCommandFile, const QString& vTarget)
 {
-    if (vTarget.isEmpty())
-        settings.remove(pathKey("Cluster/Targets/", vCommandFile));
-    else
-        settings.setValue(pathKey("Cluster/Targets/", vCommandFile), vTarget);
-    settings.sync();
+    keepForFile("Cluster/Targets/", vCommandFile, vTarget.isEmpty() ? QVariant() : vTarget);
 }
 
 QStringList MClusterStore::leftJob(const QString& vCommandFile) const
@@ -66,9 +62,15 @@ QStringList MClusterStore::leftJob(const QString& vCommandFile) const
 
 void MClusterStore::setLeftJob(const QString& vCommandFile, const QStringList& vJob)
 {
-    if (vJob.isEmpty())
-        settings.remove(pathKey("Cluster/Jobs/", vCommandFile));
+    keepForFile("Cluster/Jobs/", vCommandFile, vJob.isEmpty() ? QVariant() : vJob);
+}
+
+void MClusterStore::keepForFile(
+    const char* vGroup, const QString& vCommandFile, const QVariant& vValue)
+{
+    if (vValue.isValid())
+        settings.setValue(pathKey(vGroup, vCommandFile), vValue);
     else
-        settings.setValue(pathKey("Cluster/Jobs/", vCommandFile), vJob);
+        settings.remove(pathKey(vGroup, vCommandFile));
     settings.sync();
 }

@@ -20,6 +20,9 @@ public:
     void setLeftJob(const QString& vCommandFile, const QStringList& vJob); // empty: forget it
 
 private:
+    // An invalid value forgets what was kept for the file.
+    void keepForFile(const char* vGroup, const QString& vCommandFile, const QVariant& vValue);
+
     // The process-wide MSettings has set the program's identity, so this is its location too.
     QSettings settings;
 };

@@ -3,6 +3,7 @@
 #include "csettings.h"
 #include "mclusterstore.h"
 #include "settingsobjects.h"
+#include "textfile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QTextDecoder>
 
@@ -546,8 +546,8 @@ void ClusterRunner::fetchNext(std::shared_ptr<QStringList> vNames,
     }
     auto store = [this, vNames, vDone, vJob, vFolder, vMayReplace, target](
                      const QByteArray& vBytes) {
-        QSaveFile file(target);
-        if (file.open(QIODevice::WriteOnly) && file.write(vBytes) == vBytes.size() && file.commit())
+        TextFile file(target);
+        if (file.write(vBytes))
             *vDone << target;
         else
             emit did_sendErr(

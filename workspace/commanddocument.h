@@ -18,9 +18,8 @@ public:
 
     QString fileName() const { return file.fileName; }
     bool isUntitled() const { return file.fileName.trimmed().isEmpty(); }
-    bool isModified() const { return modified; }
     // Whether closing, New or Open must ask to save first.
-    bool asksToSave() const { return modified; }
+    bool isModified() const { return modified; }
     static QString savePromptText();
 
     // Every change of the modified state, also one to the same value, goes out.

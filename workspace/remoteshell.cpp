@@ -1,9 +1,9 @@
 #include "remoteshell.h"
 
 #include "clusterjob.h"
+#include "textfile.h"
 
 #include <QProcess>
-#include <QSaveFile>
 
 RemoteShell::RemoteShell(QObject* parent) : QObject(parent)
 {
@@ -86,9 +86,8 @@ void RemoteShell::writeFile(
 {
     if (vHost.isEmpty()) {
         Result result;
-        QSaveFile file(vPath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(vContent) != vContent.size()
-            || !file.commit())
+        TextFile file(vPath);
+        if (!file.write(vContent))
             result.error = tr("Could not write %1: %2").arg(vPath, file.errorString());
         else
             result.exitCode = 0;

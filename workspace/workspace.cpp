@@ -10,7 +10,6 @@
 #include "runstatus.h"
 #include "runtargetchooser.h"
 #include "settingsobjects.h"
-#include "text.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -19,7 +18,6 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 
 int Workspace::workspaceCount = 0;
 
@@ -191,7 +189,7 @@ void Workspace::documentWasModified()
 
 bool Workspace::saveCancelled(bool vAllowDiscard)
 {
-    if (!document.asksToSave())
+    if (!document.isModified())
         return false;
     const QMessageBox::StandardButtons buttons = vAllowDiscard
         ? QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel
