@@ -36,6 +36,11 @@ public:
     // Where the data without its header line goes: beside the file, never over it.
     static QString noHeaderCopyPath(const QString& vDataFile);
 
+    // Whether the file's numbers are written with a decimal comma ("1,5"): found when the file is
+    // imported, and the user's to change.
+    bool decimalComma() const { return comma; }
+    void setDecimalComma(bool vComma) { comma = vComma; }
+
     // The data file as last opened, read or saved.
     const FileHandling& file() const { return dataFile; }
     // Names the data file without a dialog (a file dropped on the main window).
@@ -78,6 +83,7 @@ private:
 
     FileHandling dataFile;
     QString missingValue;
+    bool comma = false;
     DataLoad load;
     bool lastCancelled = false;
     QString lastFailure;

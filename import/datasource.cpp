@@ -1,5 +1,7 @@
 #include "datasource.h"
 
+#include "cellrules.h"
+#include "cimport.h"
 #include "dataload.h"
 #include "cstatsimport.h"
 #include "datafilekinds.h"
@@ -25,17 +27,18 @@ std::shared_ptr<DocumentFill> DataSource::takeDocument()
     return nullptr;
 }
 
-// A cell counts as missing when it holds the code or nothing at all.
+// A cell counts as missing as the table marks it.
 bool DataSource::summary(const QString& vCode, MissingSummary* vSummary) const
 {
     const DataRows& rows = mImport.dataRows();
     const int columns = mImport.dataColumns();
     MissingMask mask;
+    const CellRules rules = CellRules::current(vCode, cImport.decimalComma());
     // The table is only read, and user input waits meanwhile, so a worker may read it.
     DataLoad counting;
     const DataLoad::Result result
         = counting.run(tr("Counting missing values"), [&](ReadProgress& vProgress) {
-              return MissingMask::fromRows(rows, columns, vCode, mask, [&](int vRow) {
+              return MissingMask::fromRows(rows, columns, rules, mask, [&](int vRow) {
                   vProgress.report(int(qint64(vRow) * 1000 / qMax(1, rows.count())));
                   return !vProgress.cancelled();
               });

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "cellrules.h"
 #include "cimport.h"
 #include "csettings.h"
 #include "importobjects.h"
@@ -140,19 +141,38 @@ int MImport::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : names.size();
 }
 
+const CellRules& MImport::rules() const
+{
+    // Read live, as the code is typed; built again only when what it is made of changed.
+    const QString code = cImport.importMissingValue();
+    const QStringList tokens = cSettings.importMissingTokens();
+    const bool comma = cImport.decimalComma();
+    if (!cellRules || code != rulesCode || tokens != cellRules->tokens()
+        || comma != cellRules->decimalComma()) {
+        cellRules = std::make_shared<CellRules>(code, tokens, comma);
+        rulesCode = code;
+    }
+    return *cellRules;
+}
+
+// An absent cell, beyond the end of a short row, is missing as an empty one is; a named
+// column beyond the data holds nothing.
 MImport::Cell MImport::cell(int vRow, int vColumn) const
 {
     Cell result;
-    if (vColumn >= rows.fieldCount(vRow))
+    if (vColumn >= rows.fieldCount(vRow)) {
+        result.missing = vColumn < columns;
         return result;
-    bool codeOk = false;
-    const int code = cImport.importMissingValue().toInt(&codeOk, 10);
-    const QString field = rows.field(vRow, vColumn);
-    // A field that is not a number converts to 0, so the code 0 marks such a field as well.
+    }
+    const QByteArray bytes = rows.fieldBytes(vRow, vColumn);
     double value = 0;
-    result.number = NumberText::read(field, &value);
-    result.missing = codeOk && value == code;
-    result.text = result.number ? QStringLiteral("%1").arg(value, 0, 'f', 2) : field;
+    const CellRules::Kind kind
+        = rules().kind(bytes.constData(), bytes.constData() + bytes.size(), &value);
+    result.missing = kind == CellRules::Missing;
+    result.number = kind == CellRules::Number
+        || (result.missing && rules().number(bytes.constData(), bytes.constData() + bytes.size(), &value));
+    result.text = result.number ? QStringLiteral("%1").arg(value, 0, 'f', 2)
+                                : TextLines::decode(bytes.constData(), bytes.size());
     return result;
 }
 

@@ -8,7 +8,10 @@
 #include <QStringView>
 #include <QVector>
 
+#include <memory>
 #include <vector>
+
+class CellRules;
 
 // The imported cells, packed into UTF-8 text and the offsets that cut it into rows and fields:
 // a QString per cell would cost several times the size of the data file. Rows parsed apart, as
@@ -105,9 +108,13 @@ private:
     };
 
     Cell cell(int vRow, int vColumn) const;
+    // How the cells read: the code, the words that mean missing, the decimal mark.
+    const CellRules& rules() const;
     QString defaultName(int vColumn) const;
     void replaceNames(const QStringList& vNames);
 
+    mutable std::shared_ptr<CellRules> cellRules;
+    mutable QString rulesCode;
     QStringList names {QStringLiteral("<NO DATA>")};
     DataRows rows;
     int columns = 0;

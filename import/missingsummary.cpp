@@ -7,8 +7,8 @@
 #include <atomic>
 #include <thread>
 
+#include "cellrules.h"
 #include "mimport.h"
-#include "numbertext.h"
 #include "sidebyside.h"
 #include "statstable.h"
 
@@ -28,43 +28,10 @@ MissingMask MissingMask::fromTable(const StatsTable& vTable)
     return mask;
 }
 
-namespace {
-
-// Whether a field reads as the whole number vCode the way the table reads a cell: anything that
-// is not a number reads as 0. A plain decimal of up to 15 digits, which is what data files hold,
-// is decided from its digits: no double lies near enough to a whole number to round to it, and
-// each such text is a number. Anything else is read as the table reads it.
-bool readsAs(const char* vBegin, const char* vEnd, int vCode)
-{
-    const char* at = vBegin;
-    const bool negative = at < vEnd && *at == '-';
-    at += at < vEnd && (*at == '-' || *at == '+') ? 1 : 0;
-    const char* digits = at;
-    qint64 whole = 0;
-    while (at < vEnd && *at >= '0' && *at <= '9' && at - digits < 15)
-        whole = whole * 10 + (*at++ - '0');
-    int significant = int(at - digits);
-    bool fraction = false;
-    if (at < vEnd && *at == '.' && significant > 0) {
-        ++at;
-        for (; at < vEnd && *at >= '0' && *at <= '9'; ++at, ++significant)
-            fraction = fraction || *at != '0';
-    }
-    if (at == vEnd && significant > 0 && significant <= 15)
-        return !fraction && (negative ? -whole : whole) == vCode;
-    double value = 0;
-    NumberText::read(vBegin, vEnd, &value);
-    return value == vCode;
-}
-
-} // namespace
-
-bool MissingMask::fromRows(const DataRows& vRows, int vColumns, const QString& vCode,
+bool MissingMask::fromRows(const DataRows& vRows, int vColumns, const CellRules& vRules,
     MissingMask& vMask, const std::function<bool(int)>& vGoOn)
 {
     vMask = MissingMask(vRows.count(), vColumns);
-    bool codeOk = false;
-    const int code = vCode.toInt(&codeOk, 10);
     std::atomic<bool> stop {false};
     // Each part of the rows sets the bits of its own rows only; the first tells the progress.
     const auto mark = [&](int vFrom, int vTo, int vParts) {
@@ -84,7 +51,7 @@ bool MissingMask::fromRows(const DataRows& vRows, int vColumns, const QString& v
             quint32 start = row.start;
             for (int c = 0; c < fields; ++c) {
                 const quint32 end = row.ends[c];
-                if (start == end || (codeOk && readsAs(row.text + start, row.text + end, code)))
+                if (vRules.isMissing(row.text + start, row.text + end))
                     vMask.set(r, c);
                 start = end;
             }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class CellRules;
 class DataRows;
 struct StatsTable;
 
@@ -16,9 +17,9 @@ class MissingMask
 public:
     MissingMask(int vRows = 0, int vColumns = 0);
     static MissingMask fromTable(const StatsTable& vTable);
-    // The imported text cells: missing where a cell holds the code, is empty or is absent, the
-    // code read as the table reads it. Answers false when vGoOn (told the rows done) says stop.
-    static bool fromRows(const DataRows& vRows, int vColumns, const QString& vCode,
+    // The imported text cells: missing where the rules read a cell as missing, or where it is
+    // absent. Answers false when vGoOn (told the rows done) says stop.
+    static bool fromRows(const DataRows& vRows, int vColumns, const CellRules& vRules,
         MissingMask& vMask, const std::function<bool(int)>& vGoOn);
 
     int rows() const { return rowCount; }

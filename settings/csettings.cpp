@@ -102,6 +102,7 @@ void CSettings::loadSettings()
     cachedMissingValue = mSettings.missingValue();
     cachedMissingAsDefault = mSettings.missingAsDefault();
     cachedImportEditable = mSettings.importEditable();
+    cachedImportMissingTokens = mSettings.importMissingTokens();
 }
 
 void CSettings::apply()
@@ -198,6 +199,11 @@ void CSettings::setMissingAsDefault(bool vMissingAsDefault)
 void CSettings::setImportEditable(bool vEditable)
 {
     mSettings.setImportEditable(vEditable);
+}
+
+void CSettings::setImportMissingTokens(const QStringList& vTokens)
+{
+    mSettings.setImportMissingTokens(vTokens);
 }
 
 QString CSettings::defaultCommandLineToolName()

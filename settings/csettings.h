@@ -29,6 +29,7 @@ public:
     int missingValue() const { return cachedMissingValue; }
     bool missingAsDefault() const { return cachedMissingAsDefault; }
     bool importEditable() const { return cachedImportEditable; }
+    QStringList importMissingTokens() const { return cachedImportMissingTokens; }
 
     void setApplicationFont(const QString& vFamily, int vSize);
     void setSyntaxEditorFont(const QString& vFamily, int vSize);
@@ -55,6 +56,7 @@ public:
     void setMissingValue(int vValue);
     void setMissingAsDefault(bool vMissingAsDefault);
     void setImportEditable(bool vEditable);
+    void setImportMissingTokens(const QStringList& vTokens);
 
     static QString defaultCommandLineToolName();
     bool commandLineToolExists() const;
@@ -93,4 +95,5 @@ private:
     int cachedMissingValue = 0;
     bool cachedMissingAsDefault = false;
     bool cachedImportEditable = false;
+    QStringList cachedImportMissingTokens;
 };

@@ -157,6 +157,30 @@ void MSettings::setImportEditable(bool vEditable)
     store(keyImportEditable, vEditable);
 }
 
+QStringList MSettings::defaultImportMissingTokens()
+{
+    return {QStringLiteral("NA"), QStringLiteral("."), QStringLiteral("NaN"), QStringLiteral("N/A")};
+}
+
+QStringList MSettings::importMissingTokens() const
+{
+    const QVariant stored = settings->value(QLatin1String(keyImportMissingTokens));
+    if (!stored.isValid())
+        return defaultImportMissingTokens();
+    QStringList tokens = stored.toStringList();
+    tokens.removeAll(QString());
+    return tokens;
+}
+
+// An empty list is stored as one empty text: the store reads an empty list back as no value,
+// which would bring the defaults back.
+void MSettings::setImportMissingTokens(const QStringList& vTokens)
+{
+    QStringList tokens = vTokens;
+    tokens.removeAll(QString());
+    store(keyImportMissingTokens, tokens.isEmpty() ? QStringList {QString()} : tokens);
+}
+
 QString MSettings::missingCommand() const
 {
     return storedOr(keyMissingCommand, defaultMissingCommand).toString();

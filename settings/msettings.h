@@ -36,6 +36,9 @@ public:
     void setMissingAsDefault(bool vMissingAsDefault);
     bool importEditable() const;
     void setImportEditable(bool vEditable);
+    // Cell texts that mean a missing value besides the empty cell and the code.
+    QStringList importMissingTokens() const;
+    void setImportMissingTokens(const QStringList& vTokens);
 
     QString missingCommand() const;
     void setMissingCommand(const QString& vCommand);
@@ -55,6 +58,7 @@ public:
     void setCleanBeforeRun(bool vClean);
 
     static QStringList defaultSyntaxKeywords();
+    static QStringList defaultImportMissingTokens();
     static void loadProjectInformation();
 
 private:
@@ -73,6 +77,7 @@ private:
     static constexpr const char* keyVariablesCaseSensitive = "ImportData/VariablesCasesensetive";
     static constexpr const char* keyMissingAsDefault = "ImportData/MissingAsDefault";
     static constexpr const char* keyImportEditable = "ImportData/Editable";
+    static constexpr const char* keyImportMissingTokens = "ImportData/MissingTokens";
     static constexpr const char* keyMissingCommand = "SyntaxEditor/MissingCommand";
     static constexpr const char* keyMissingValue = "SyntaxEditor/MissingValue";
     static constexpr const char* keySyntaxEditorFont = "SyntaxEditor/Font";

@@ -280,30 +280,34 @@ void TestMImport::cellRoles_data()
                           << "-99"
                           << "abc"
                           << "flagged";
-    QTest::newRow("text code") << "NA"
-                               << "-99"
-                               << "NA"
-                               << "flagged";
+    QTest::newRow("word read as missing") << "NA"
+                                          << "-99"
+                                          << "(NA)"
+                                          << "missing";
+    QTest::newRow("word read as missing, no code") << "N/A"
+                                                   << ""
+                                                   << "(N/A)"
+                                                   << "missing";
     QTest::newRow("empty field") << ""
                                  << "-99"
-                                 << ""
-                                 << "flagged";
+                                 << "()"
+                                 << "missing";
     QTest::newRow("absent field") << "<absent>"
                                   << "-99"
-                                  << ""
-                                  << "flagged";
-    QTest::newRow("code 0 marks a word") << "abc"
-                                         << "0"
-                                         << "(abc)"
-                                         << "missing";
+                                  << "()"
+                                  << "missing";
+    QTest::newRow("code 0 leaves a word") << "abc"
+                                          << "0"
+                                          << "abc"
+                                          << "flagged";
     QTest::newRow("code 0 marks zero") << "0"
                                        << "0"
                                        << "(0.00)"
                                        << "missing";
-    QTest::newRow("code 0 leaves absent") << "<absent>"
-                                          << "0"
-                                          << ""
-                                          << "flagged";
+    QTest::newRow("code 0, absent") << "<absent>"
+                                    << "0"
+                                    << "()"
+                                    << "missing";
     QTest::newRow("decimal code marks nothing") << "-99"
                                                 << "-99.5"
                                                 << "-99.00"
@@ -312,9 +316,9 @@ void TestMImport::cellRoles_data()
                                                 << "-99.5"
                                                 << "-99.50"
                                                 << "plain";
-    QTest::newRow("word code marks nothing") << "NA"
-                                             << "NA"
-                                             << "NA"
+    QTest::newRow("word code marks nothing") << "abc"
+                                             << "abc"
+                                             << "abc"
                                              << "flagged";
     QTest::newRow("empty code marks nothing") << "0"
                                               << ""
@@ -414,11 +418,13 @@ void TestMImport::unicodeFieldsRoundTrip()
     MImport model;
     const QStringList fields {"Zürich", "", "日本", "x\u00a0y", "1.5"};
     fill(model, {fields, {"7"}});
-    for (int column = 0; column < 4; ++column)
-        QCOMPARE(model.data(model.index(0, column)).toString(), fields.at(column));
+    for (int column = 0; column < 4; ++column) {
+        const QString empty = fields.at(column).isEmpty() ? QString("()") : QString();
+        QCOMPARE(model.data(model.index(0, column)).toString(), empty + fields.at(column));
+    }
     QCOMPARE(model.data(model.index(0, 4)).toString(), QString("1.50"));
     QCOMPARE(model.data(model.index(1, 0)).toString(), QString("7.00"));
-    QCOMPARE(model.data(model.index(1, 1)).toString(), QString());
+    QCOMPARE(model.data(model.index(1, 1)).toString(), QString("()"));
 }
 
 QTEST_MAIN(TestMImport)

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "cellrules.h"
 #include "mimport.h"
 #include "missingsummary.h"
 
@@ -109,9 +110,10 @@ void TestMissingSummary::textCells_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QStringList>("missing");
-    // Empty and absent cells are missing whatever the code; the code is read as the table reads it.
+    // Empty and absent cells are missing whatever the code; the code is read as the table reads it,
+    // and a word is never the code.
     QTest::newRow("-99") << "-99" << QStringList {".M.", "M.M", ".M."};
-    QTest::newRow("0: a word counts as 0") << "0" << QStringList {"...", "M.M", "M.."};
+    QTest::newRow("0: a word is no code") << "0" << QStringList {"...", "M.M", "..."};
     QTest::newRow("not a whole number") << "-99.0" << QStringList {"...", "M.M", "..."};
     QTest::newRow("empty") << "" << QStringList {"...", "M.M", "..."};
 }
@@ -128,7 +130,7 @@ void TestMissingSummary::textCells()
         rows.endRow();
     }
     MissingMask mask;
-    QVERIFY(MissingMask::fromRows(rows, 3, code, mask, {}));
+    QVERIFY(MissingMask::fromRows(rows, 3, CellRules(code, {}, false), mask, {}));
     QStringList found;
     for (int r = 0; r < 3; ++r) {
         QString line;
@@ -137,7 +139,7 @@ void TestMissingSummary::textCells()
         found.append(line);
     }
     QCOMPARE(found, missing);
-    QVERIFY(!MissingMask::fromRows(rows, 3, code, mask, [](int) { return false; }));
+    QVERIFY(!MissingMask::fromRows(rows, 3, CellRules(code, {}, false), mask, [](int) { return false; }));
 }
 
 // Plain decimals are decided from their digits; every other way to write the code must still
@@ -183,10 +185,10 @@ void TestMissingSummary::codeComparedAsANumber_data()
                                    << "5" << false;
     QTest::newRow("negative zero") << "-0"
                                    << "0" << true;
-    QTest::newRow("word as 0") << "abc"
-                               << "0" << true;
-    QTest::newRow("underflow as 0") << "1e-400"
-                                    << "0" << true;
+    QTest::newRow("a word is no 0") << "abc"
+                                    << "0" << false;
+    QTest::newRow("underflow is no number") << "1e-400"
+                                            << "0" << false;
     QTest::newRow("tiny is no 0") << "0.0000000000000000001"
                                   << "0" << false;
 }
@@ -200,7 +202,7 @@ void TestMissingSummary::codeComparedAsANumber()
     rows.addField(field);
     rows.endRow();
     MissingMask mask;
-    QVERIFY(MissingMask::fromRows(rows, 1, code, mask, {}));
+    QVERIFY(MissingMask::fromRows(rows, 1, CellRules(code, {}, false), mask, {}));
     QCOMPARE(mask.test(0, 0), missing);
 }
 
@@ -220,7 +222,7 @@ void TestMissingSummary::largeTableOnTwoCores()
     }
     QList<int> told;
     MissingMask mask;
-    QVERIFY(MissingMask::fromRows(rows, columns, "-99", mask, [&](int vRow) {
+    QVERIFY(MissingMask::fromRows(rows, columns, CellRules("-99", {}, false), mask, [&](int vRow) {
         told.append(vRow);
         return true;
     }));
@@ -230,7 +232,7 @@ void TestMissingSummary::largeTableOnTwoCores()
         for (int c = 0; c < columns; ++c)
             wrong += mask.test(r, c) != (c >= columns - r % 3 || (r * 7 + c) % 13 <= 1);
     QCOMPARE(wrong, 0);
-    QVERIFY(!MissingMask::fromRows(rows, columns, "-99", mask, [](int) { return false; }));
+    QVERIFY(!MissingMask::fromRows(rows, columns, CellRules("-99", {}, false), mask, [](int) { return false; }));
 }
 
 QTEST_GUILESS_MAIN(TestMissingSummary)

@@ -1,6 +1,7 @@
 #include <QColor>
 #include <QTest>
 
+#include "cellrules.h"
 #include "cimport.h"
 #include "filehandling.h"
 #include "mimport.h"
@@ -124,11 +125,12 @@ void TestNumberText::placesAgree()
     QCOMPARE(model.data(cell).toString(), number ? QString::number(value, 'f', 2) : token);
     for (const int code : {0, 2, 7, -7, 20, 42, 1500}) {
         cImport.importMissingValue(QString::number(code));
-        const bool missing = (number ? value : 0.0) == code;
+        const bool missing = number && value == code;
         const bool black = model.data(cell, Qt::BackgroundRole).value<QColor>() == Qt::black;
         QCOMPARE(black, missing);
         MissingMask mask;
-        QVERIFY(MissingMask::fromRows(model.dataRows(), 1, QString::number(code), mask, {}));
+        QVERIFY(MissingMask::fromRows(
+            model.dataRows(), 1, CellRules(QString::number(code), {}, false), mask, {}));
         QCOMPARE(mask.test(0, 0), missing);
     }
 }
