@@ -40,6 +40,8 @@ public:
     // imported, and the user's to change.
     bool decimalComma() const { return comma; }
     void setDecimalComma(bool vComma) { comma = vComma; }
+    // Whether the last import found a field in quotes: the tool reads no quotes.
+    bool quotedFields() const { return quoted; }
 
     // The data file as last opened, read or saved.
     const FileHandling& file() const { return dataFile; }
@@ -84,6 +86,7 @@ private:
     FileHandling dataFile;
     QString missingValue;
     bool comma = false;
+    bool quoted = false;
     DataLoad load;
     bool lastCancelled = false;
     QString lastFailure;

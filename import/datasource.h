@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
+#include "categorycodes.h"
 #include "textlines.h"
 
 class DocumentFill;
@@ -19,6 +21,13 @@ struct ProjectCheck
     // To be answered Yes before the project's data is written; empty when there is none.
     QString question;
     bool yesByDefault = false;
+};
+
+// A column of words that a new project gets as the codes 1, 2, ... (and lists in NOMINAL).
+struct CodedColumn
+{
+    int column = 0;
+    CategoryCodes codes;
 };
 
 // A data file on the Import Data screen, whatever reader it needs: reads the file, fills the
@@ -71,6 +80,9 @@ public:
     virtual bool hasLabels() const { return false; }
     virtual QString columnLabel(int /*vColumn*/) const { return QString(); }
     virtual QString valueLabel(int /*vRow*/, int /*vColumn*/) const { return QString(); }
+
+    // The columns of words the table holds as categories.
+    virtual QVector<CodedColumn> codedColumns() const { return {}; }
 
     // A new project: what must hold first, then writing the file its data command names
     // (vDataFile comes in as the file shown), then the MISSING value it gets.

@@ -147,19 +147,19 @@ void TestCImport::importData_data()
                                 << Rows {{"1.00"}, {"2.00"}};
     QTest::newRow("rows of different lengths")
         << QByteArray("1 2 3\n4\n5 6\n") << " " << true << QStringList {"Var0", "Var1", "Var2"}
-        << Rows {{"1.00", "2.00", "3.00"}, {"4.00", "", ""}, {"5.00", "6.00", ""}};
+        << Rows {{"1.00", "2.00", "3.00"}, {"4.00", "()", "()"}, {"5.00", "6.00", "()"}};
     QTest::newRow("spaces around commas, empty field")
         << QByteArray("4,5,6,7\n1 , 2,,3\n") << " " << true
         << QStringList {"Var0", "Var1", "Var2", "Var3"}
-        << Rows {{"4.00", "5.00", "6.00", "7.00"}, {"1.00", "2.00", "", "3.00"}};
+        << Rows {{"4.00", "5.00", "6.00", "7.00"}, {"1.00", "2.00", "()", "3.00"}};
     QTest::newRow("white space inside a field")
         << QByteArray("1,2\n3, 4   5 ,6\n") << " " << true << QStringList {"Var0", "Var1", "Var2"}
-        << Rows {{"1.00", "2.00", ""}, {"3.00", "4 5", "6.00"}};
+        << Rows {{"1.00", "2.00", "()"}, {"3.00", "4 5", "6.00"}};
     QTest::newRow("no-break space separated") << QByteArray("1\xc2\xa0\xc2\xa0"
                                                             "2\n3\xc2\xa0"
                                                             "4\n")
                                               << " " << true << QStringList {"Var0", "Var1", "Var2"}
-                                              << Rows {{"1.00", "", "2.00"}, {"3.00", "4.00", ""}};
+                                              << Rows {{"1.00", "()", "2.00"}, {"3.00", "4.00", "()"}};
     QTest::newRow("upper-case exponents")
         << QByteArray("1.5E3,2\n1E5,-2.5E-1\n") << " " << true << QStringList {"Var0", "Var1"}
         << Rows {{"1500.00", "2.00"}, {"100000.00", "-0.25"}};
@@ -168,21 +168,21 @@ void TestCImport::importData_data()
         << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}};
     QTest::newRow("mixed separators")
         << QByteArray("1,2\n3,4\n5;6\n") << " " << false << QStringList {"Var0", "Var1"}
-        << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}, {"5;6", ""}};
+        << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}, {"5;6", "()"}};
     // The check takes the first letter of NA for the separator.
     QTest::newRow("text code") << QByteArray("a b\n1 NA\n2 3\n") << " " << false
-                               << QStringList {"a", "b"} << Rows {{"1.00", "A"}, {"2 3", ""}};
+                               << QStringList {"a", "b"} << Rows {{"1.00", "A"}, {"2 3", "()"}};
     QTest::newRow("tab separated")
         << QByteArray("a\tb\n1\t2\n3\t\t4\n 5 \t6 7\n") << " " << true
         << QStringList {"a", "b", "Var2"}
-        << Rows {{"1.00", "2.00", ""}, {"3.00", "", "4.00"}, {"5.00", "6 7", ""}};
+        << Rows {{"1.00", "2.00", "()"}, {"3.00", "()", "4.00"}, {"5.00", "6 7", "()"}};
     // The replacement character is the only candidate, so it separates, and the first line,
     // holding a space that is not the separator, counts as names.
     QTest::newRow("invalid UTF-8") << QByteArray("1 2\n3 \xff\n") << " " << true
-                                   << QStringList {"1", "2"} << Rows {{"3.00", ""}};
+                                   << QStringList {"1", "2"} << Rows {{"3.00", "()"}};
     QTest::newRow("binary garbage")
         << QByteArray("\x01\x02\x03\n\x7f\x80\x81\x00\x05\x06", 10) << " " << false
-        << QStringList {"\x01\x02\x03", "Var1"} << Rows {{"", "\ufffd\ufffd"}};
+        << QStringList {"\x01\x02\x03", "Var1"} << Rows {{"()", "\ufffd\ufffd"}};
 }
 
 void TestCImport::importData()
@@ -224,7 +224,7 @@ void TestCImport::largeInput_data()
     QTest::newRow("thousands of columns") << wideLine(3000, ',') + "\n" + wideLine(3000, ',') + "\n"
                                           << 2 << 3000 << "999.00";
     QTest::newRow("line of several megabytes") << "1 2\n" + wideLine(700000, ' ') + "\n3\n"
-                                               << 3 << 700000 << "";
+                                               << 3 << 700000 << "()";
     QByteArray many;
     for (int row = 0; row < 20000; ++row)
         many += wideLine(10, ' ') + "\n";
