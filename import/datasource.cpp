@@ -15,6 +15,7 @@ std::unique_ptr<DataSource> DataSource::forFile(const QString& vPath)
 {
     switch (DataFileKinds::kindOf(vPath)) {
     case DataFileKinds::Statistics:
+    case DataFileKinds::Spreadsheet:
         return std::make_unique<CStatsImport>(vPath);
     case DataFileKinds::Text:
         break;
