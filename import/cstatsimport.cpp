@@ -104,32 +104,32 @@ DataSource::Status CStatsImport::refill(const QString& vCode)
     DataLoad preparing;
     const DataLoad::Result result
         = preparing.run(tr("Preparing the table"), [&](ReadProgress& vProgress) {
-            rows.reserve(
-                qsizetype(table.values.size()) * 4, qsizetype(table.values.size()), table.rows);
-            // One buffer for every number: a string per cell would cost more than the rest.
-            char digits[ToolData::numberSize];
-            QChar number[32];
-            for (int r = 0; r < table.rows; ++r) {
-                if (r % 4096 == 0) {
-                    vProgress.report(int(qint64(r) * 1000 / table.rows));
-                    if (vProgress.cancelled())
-                        return false;
-                }
-                for (int c = 0; c < table.columns(); ++c) {
-                    const double value = table.value(r, c);
-                    if (std::isnan(value)) {
-                        rows.addField(code);
-                        continue;
-                    }
-                    const int length = ToolData::numberText(digits, value, table.isFloat(c));
-                    for (int i = 0; i < length; ++i)
-                        number[i] = QLatin1Char(digits[i]);
-                    rows.addField(QStringView(number, length));
-                }
-                rows.endRow();
-            }
-            return true;
-        });
+              rows.reserve(
+                  qsizetype(table.values.size()) * 4, qsizetype(table.values.size()), table.rows);
+              // One buffer for every number: a string per cell would cost more than the rest.
+              char digits[ToolData::numberSize];
+              QChar number[32];
+              for (int r = 0; r < table.rows; ++r) {
+                  if (r % 4096 == 0) {
+                      vProgress.report(int(qint64(r) * 1000 / table.rows));
+                      if (vProgress.cancelled())
+                          return false;
+                  }
+                  for (int c = 0; c < table.columns(); ++c) {
+                      const double value = table.value(r, c);
+                      if (std::isnan(value)) {
+                          rows.addField(code);
+                          continue;
+                      }
+                      const int length = ToolData::numberText(digits, value, table.isFloat(c));
+                      for (int i = 0; i < length; ++i)
+                          number[i] = QLatin1Char(digits[i]);
+                      rows.addField(QStringView(number, length));
+                  }
+                  rows.endRow();
+              }
+              return true;
+          });
     if (result != DataLoad::Done)
         return Cancelled;
     mImport.setRows(std::move(rows), table.columns());
@@ -201,9 +201,9 @@ QString CStatsImport::strayQuestion() const
     constexpr int shown = 5;
     QStringList cells;
     for (const StatsTable::StrayWord& word : data->strayWords.mid(0, shown))
-        cells.append(tr("%1 (%2): %3")
-                         .arg(mImport.header(word.column), cellName(word.row, word.column),
-                             word.text));
+        cells.append(
+            tr("%1 (%2): %3")
+                .arg(mImport.header(word.column), cellName(word.row, word.column), word.text));
     if (data->strayCount > cells.size())
         cells.append(tr("and %1 more").arg(data->strayCount - cells.size()));
     return tr("%1 holds words among the numbers of some columns:\n%2\nTreat them as missing?")
@@ -277,9 +277,8 @@ bool CStatsImport::writeProject(const QString& vCode, QString* vDataFile)
     const QString text = vCode.trimmed();
     QString why;
     DataLoad writing;
-    const DataLoad::Result written
-        = writing.run(tr("Writing %1").arg(QFileInfo(target).fileName()),
-            [&](ReadProgress&) { return ToolData::write(target, *data, text, &why); });
+    const DataLoad::Result written = writing.run(tr("Writing %1").arg(QFileInfo(target).fileName()),
+        [&](ReadProgress&) { return ToolData::write(target, *data, text, &why); });
     if (written != DataLoad::Done) {
         reason = tr("The data file could not be written:\n%1\n%2").arg(target, why);
         return false;

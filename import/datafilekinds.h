@@ -26,9 +26,9 @@ public:
     static bool isDataFile(const QString& vPath);
 
     // Whether a file handed to the program opens in Import Data. A command file (".imp") never
-    // does; data, statistics and spreadsheet files always do. A ".txt" may be either: it is a command file
-    // when it holds a command (a line that starts with a name and a colon) or when the caller
-    // knows it as one (it was opened or saved as a command file before).
+    // does; data, statistics and spreadsheet files always do. A ".txt" may be either: it is a
+    // command file when it holds a command (a line that starts with a name and a colon) or when the
+    // caller knows it as one (it was opened or saved as a command file before).
     static bool opensInImport(const QString& vPath, bool vKnownCommandFile = false);
     // Whether the text at the start of the file holds a line such as "NIMPS: 5;".
     static bool holdsCommand(const QString& vPath);

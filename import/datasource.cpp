@@ -2,9 +2,9 @@
 
 #include "cellrules.h"
 #include "cimport.h"
-#include "dataload.h"
 #include "cstatsimport.h"
 #include "datafilekinds.h"
+#include "dataload.h"
 #include "documentfill.h"
 #include "importobjects.h"
 #include "mimport.h"

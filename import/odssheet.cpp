@@ -83,8 +83,9 @@ double dayFraction(const QString& vDuration, bool* vOk)
         "^(-)?P(?:(\\d+)D)?(?:T(?:(\\d+)H)?(?:(\\d+)M)?(?:(\\d+(?:\\.\\d*)?)S)?)?$"));
     const QRegularExpressionMatch match = duration.match(vDuration.trimmed());
     *vOk = match.hasMatch();
-    const double seconds = match.captured(2).toDouble() * 86400 + match.captured(3).toDouble() * 3600
-        + match.captured(4).toDouble() * 60 + match.captured(5).toDouble();
+    const double seconds = match.captured(2).toDouble() * 86400
+        + match.captured(3).toDouble() * 3600 + match.captured(4).toDouble() * 60
+        + match.captured(5).toDouble();
     return (match.captured(1).isEmpty() ? 1 : -1) * seconds / 86400;
 }
 
@@ -113,7 +114,8 @@ SheetGrid::Cell readCell(QXmlStreamReader& vXml, SheetGrid& vGrid)
     }
     // Errors of formulas are strings to the format; the program that wrote them says so.
     for (const QXmlStreamAttribute& attribute : attributes)
-        if (attribute.name() == QLatin1String("value-type") && attribute.value() == QLatin1String("error"))
+        if (attribute.name() == QLatin1String("value-type")
+            && attribute.value() == QLatin1String("error"))
             cell.kind = SheetGrid::Cell::Error;
     if (type == QLatin1String("string") && cell.kind != SheetGrid::Cell::Error) {
         const QString text = attributes.hasAttribute(officeNs, QLatin1String("string-value"))
@@ -197,8 +199,8 @@ private:
 
 } // namespace
 
-StatsReader::Result OdsSheet::read(QuaZip* vZip, int vSheet, SheetGrid& vGrid,
-    QStringList* vNames, QString* vReason, const StatsReader::Progress& vProgress)
+StatsReader::Result OdsSheet::read(QuaZip* vZip, int vSheet, SheetGrid& vGrid, QStringList* vNames,
+    QString* vReason, const StatsReader::Progress& vProgress)
 {
     QStringList names;
     TableReader tables(vSheet, vGrid, names);

@@ -13,6 +13,6 @@ class SheetGrid;
 class OdsSheet
 {
 public:
-    static StatsReader::Result read(QuaZip* vZip, int vSheet, SheetGrid& vGrid,
-        QStringList* vNames, QString* vReason, const StatsReader::Progress& vProgress);
+    static StatsReader::Result read(QuaZip* vZip, int vSheet, SheetGrid& vGrid, QStringList* vNames,
+        QString* vReason, const StatsReader::Progress& vProgress);
 };

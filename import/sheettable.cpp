@@ -188,7 +188,8 @@ bool SheetTable::fill(
         *vReason = tr("the sheet holds names but no rows of data");
         return false;
     }
-    vTable.names = header ? headerNames(vGrid, cells, top) : QVector<QString>(vGrid.columns()).toList();
+    vTable.names
+        = header ? headerNames(vGrid, cells, top) : QVector<QString>(vGrid.columns()).toList();
     vTable.labels = QVector<QString>(vGrid.columns()).toList();
     vTable.floatColumns.fill(false, vGrid.columns());
     vTable.rows = vGrid.rows() - first;

@@ -16,8 +16,8 @@ public:
     // The most stray words listed by cell; all of them are counted.
     static constexpr int maxStrayListed = 100;
 
-    static bool fill(const SheetGrid& vGrid, const QStringList& vMissingTokens,
-        StatsTable& vTable, QString* vReason);
+    static bool fill(const SheetGrid& vGrid, const QStringList& vMissingTokens, StatsTable& vTable,
+        QString* vReason);
 
     // Days since 1899-12-30, the time of day as a fraction: how spreadsheets count dates.
     static double dayNumber(const QString& vIsoDate, bool* vOk);

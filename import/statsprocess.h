@@ -9,8 +9,8 @@
 
 class QProcess;
 
-// Reads a statistics file or a spreadsheet with the reader program beside the executable, so that no file,
-// however damaged, can take down the window that holds unsaved work: the reader runs with
+// Reads a statistics file or a spreadsheet with the reader program beside the executable, so that
+// no file, however damaged, can take down the window that holds unsaved work: the reader runs with
 // bounded memory and time, and what it hands back is checked before it is used.
 class StatsProcess
 {

@@ -376,8 +376,8 @@ bool VImport::checksBeforeNewProject()
         return false;
     }
     if (!check.dataQuestion.isEmpty()
-        && QMessageBox::question(nullptr, tr("Import Data"), check.dataQuestion,
-               QMessageBox::Yes | QMessageBox::No)
+        && QMessageBox::question(
+               nullptr, tr("Import Data"), check.dataQuestion, QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
         return false;
     return check.question.isEmpty()

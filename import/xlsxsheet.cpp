@@ -62,10 +62,11 @@ XmlPart::Result readWorkbook(QuaZip* vZip, Workbook& vBook, QString* vReason)
         vZip, QStringLiteral("_rels/.rels"),
         [&vBook](QXmlStreamReader& vXml, QString*) {
             if (XmlPart::is(vXml, "Relationship")
-                && vXml.attributes().value(QLatin1String("Type")).endsWith(
-                    QLatin1String("/officeDocument")))
-                vBook.path = resolve(QString(),
-                    vXml.attributes().value(QLatin1String("Target")).toString());
+                && vXml.attributes()
+                       .value(QLatin1String("Type"))
+                       .endsWith(QLatin1String("/officeDocument")))
+                vBook.path = resolve(
+                    QString(), vXml.attributes().value(QLatin1String("Target")).toString());
             return true;
         },
         vReason);
@@ -79,7 +80,8 @@ XmlPart::Result readWorkbook(QuaZip* vZip, Workbook& vBook, QString* vReason)
                 vBook.relations.append(relationId(vXml));
             } else if (XmlPart::is(vXml, "workbookPr")) {
                 const auto date1904 = attributes.value(QLatin1String("date1904"));
-                vBook.from1904 = date1904 == QLatin1String("1") || date1904 == QLatin1String("true");
+                vBook.from1904
+                    = date1904 == QLatin1String("1") || date1904 == QLatin1String("true");
             }
             return true;
         },
@@ -156,7 +158,8 @@ bool isDateFormat(int vId, const QString& vCode)
 }
 
 // Per cell style: whether it shows dates.
-XmlPart::Result readStyles(QuaZip* vZip, const QString& vPart, QVector<bool>& vDates, QString* vReason)
+XmlPart::Result readStyles(
+    QuaZip* vZip, const QString& vPart, QVector<bool>& vDates, QString* vReason)
 {
     QHash<int, QString> codes;
     bool inCellStyles = false;
@@ -292,15 +295,15 @@ private:
 
 StatsReader::Result finish(XmlPart::Result vRead)
 {
-    return vRead == XmlPart::Ok    ? StatsReader::Ok
+    return vRead == XmlPart::Ok       ? StatsReader::Ok
         : vRead == XmlPart::Cancelled ? StatsReader::Cancelled
                                       : StatsReader::Failed;
 }
 
 } // namespace
 
-StatsReader::Result XlsxSheet::read(QuaZip* vZip, int vSheet, SheetGrid& vGrid,
-    QStringList* vNames, QString* vReason, const StatsReader::Progress& vProgress)
+StatsReader::Result XlsxSheet::read(QuaZip* vZip, int vSheet, SheetGrid& vGrid, QStringList* vNames,
+    QString* vReason, const StatsReader::Progress& vProgress)
 {
     Workbook book;
     XmlPart::Result read = readWorkbook(vZip, book, vReason);

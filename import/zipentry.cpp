@@ -4,7 +4,9 @@
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 
-ZipEntry::ZipEntry(QuaZip* vZip, qint64 vLimit) : zip(vZip), limit(vLimit) { }
+ZipEntry::ZipEntry(QuaZip* vZip, qint64 vLimit) : zip(vZip), limit(vLimit)
+{
+}
 
 ZipEntry::~ZipEntry()
 {

@@ -14,16 +14,16 @@
 
 #include <memory>
 
-#include "datasource.h"
 #include "dataload.h"
+#include "datasource.h"
 #include "fixtures.h"
 #include "importobjects.h"
 #include "mimport.h"
 #include "modalwatcher.h"
 #include "spreadsheetreader.h"
 #include "statsprocess.h"
-#include "toplevels.h"
 #include "tooldata.h"
+#include "toplevels.h"
 #include "vimport.h"
 
 namespace {
@@ -158,18 +158,18 @@ void TestSpreadsheets::readsSheet_data()
         << "survey.xlsx" << 0 << QStringList() << names << survey << "visit"
         << "sex: female,male"
         << "3,3 NA; 4,3 n/a?";
-    QTest::newRow("second sheet xlsx") << "survey.xlsx" << 1 << defaultTokens << "id gain"
-                                       << QByteArray("1 0.25\n2 -3\n") << ""
-                                       << ""
-                                       << "";
-    QTest::newRow("second sheet ods") << "survey.ods" << 1 << defaultTokens << "id gain"
-                                      << QByteArray("1 0.25\n2 -3\n") << ""
-                                      << ""
-                                      << "";
-    QTest::newRow("no header row") << "noheader.xlsx" << 0 << defaultTokens << " "
-                                   << QByteArray("1 2.5\n3 4\n") << ""
-                                   << ""
-                                   << "";
+    QTest::newRow("second sheet xlsx")
+        << "survey.xlsx" << 1 << defaultTokens << "id gain" << QByteArray("1 0.25\n2 -3\n") << ""
+        << ""
+        << "";
+    QTest::newRow("second sheet ods")
+        << "survey.ods" << 1 << defaultTokens << "id gain" << QByteArray("1 0.25\n2 -3\n") << ""
+        << ""
+        << "";
+    QTest::newRow("no header row")
+        << "noheader.xlsx" << 0 << defaultTokens << " " << QByteArray("1 2.5\n3 4\n") << ""
+        << ""
+        << "";
     // Stored, not shown, numbers; cached formula results (a text one that is a number, an
     // error); rich shared strings; a gap row; a custom date format; booleans; NaN as a token.
     QTest::newRow("assembled xlsx")
@@ -241,8 +241,8 @@ void TestSpreadsheets::refusesFile_data()
     QTest::newRow("zip bomb") << "bomb.xlsx" << 0 << 0
                               << "the file is not a readable spreadsheet: its part "
                                  "xl/worksheets/data.xml unpacks to more than 3 GB";
-    QTest::newRow("no such sheet") << "survey.ods" << 2 << 0
-                                   << "the file is not a readable spreadsheet: it has no sheet 3";
+    QTest::newRow("no such sheet")
+        << "survey.ods" << 2 << 0 << "the file is not a readable spreadsheet: it has no sheet 3";
     QTest::newRow("more cells than the budget") << "survey.xlsx" << 0 << 20
                                                 << "the sheet is larger than the 0 MB the reader "
                                                    "may use";
@@ -276,8 +276,8 @@ void TestSpreadsheets::sameTableThroughReaderProgram()
     QCOMPARE(SpreadsheetReader::read(fixtures + "survey.ods", inProcess, nullptr, options),
         StatsReader::Ok);
     QString reason;
-    QCOMPARE(StatsProcess::read(fixtures + "survey.ods", table, &reason, {}, options),
-        StatsReader::Ok);
+    QCOMPARE(
+        StatsProcess::read(fixtures + "survey.ods", table, &reason, {}, options), StatsReader::Ok);
     QCOMPARE(reason, QString());
     QCOMPARE(table.names, inProcess.names);
     QCOMPARE(ToolData::text(table, "-9"), ToolData::text(inProcess, "-9"));
@@ -289,8 +289,8 @@ void TestSpreadsheets::sameTableThroughReaderProgram()
     QCOMPARE(table.strayCount, 1);
 
     options.sheet = 1;
-    QCOMPARE(StatsProcess::read(fixtures + "survey.ods", table, &reason, {}, options),
-        StatsReader::Ok);
+    QCOMPARE(
+        StatsProcess::read(fixtures + "survey.ods", table, &reason, {}, options), StatsReader::Ok);
     QCOMPARE(table.names, (QStringList {"id", "gain"}));
 }
 
@@ -313,8 +313,9 @@ void TestSpreadsheets::opensWorkbook()
     QCOMPARE(child<QLineEdit>("le_FileName")->text(), path);
     QCOMPARE(mImport.headers(), (QStringList {"id", "score", "sex", "weight", "visit"}));
     QCOMPARE(mImport.rowCount(), 4);
-    QVERIFY(child<QPlainTextEdit>("te_FileContent")->toPlainText().startsWith(
-        "1 1.5 2 61.5 43845\n2 -99 1 -99 44377.5\n"));
+    QVERIFY(child<QPlainTextEdit>("te_FileContent")
+                ->toPlainText()
+                .startsWith("1 1.5 2 61.5 43845\n2 -99 1 -99 44377.5\n"));
     // The empty cells, the NA cell and the stray word.
     QCOMPARE(child<QLabel>("lblMissingSummary")->text(),
         QString("4 rows × 5 columns; 5 values missing (25.0 %) in 4 columns; 2 rows incomplete"));

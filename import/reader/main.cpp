@@ -16,8 +16,8 @@
 #include <cstring>
 #include <new>
 
-#include "statspipe.h"
 #include "spreadsheetreader.h"
+#include "statspipe.h"
 #include "statsreader.h"
 
 #if defined(__SANITIZE_ADDRESS__)
