@@ -9,24 +9,59 @@
 #include "namefixer.h"
 #include "numbertext.h"
 #include "settingsobjects.h"
+#include "spreadsheetreader.h"
 #include "statsprocess.h"
 #include "tooldata.h"
 
+namespace {
+
+bool isSpreadsheet(const QString& vPath)
+{
+    return SpreadsheetReader::isSpreadsheet(vPath);
+}
+
+// "D4": how a spreadsheet names the cell in row 4 (from 1) of column 3 (from 0).
+QString cellName(int vRow, int vColumn)
+{
+    QString letters;
+    for (int c = vColumn + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar('A' + (c - 1) % 26));
+    return letters + QString::number(vRow);
+}
+
+} // namespace
+
 DataSource::Status CStatsImport::load(const QString& vCode, qsizetype)
 {
-    const DataLoad::Result result
-        = read(cSettings.variablesCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    return readSheet(0, vCode);
+}
+
+DataSource::Status CStatsImport::readSheet(int vSheet, const QString& vCode)
+{
+    const DataLoad::Result result = read(
+        cSettings.variablesCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive, vSheet);
     if (result == DataLoad::Cancelled)
         return Cancelled;
     if (result == DataLoad::Failed) {
-        reason = tr("The statistics file could not be read:\n%1\n%2").arg(path, reason);
+        reason = failedRead();
         return Failed;
     }
+    shownSheet = vSheet;
     return refill(vCode);
 }
 
-DataLoad::Result CStatsImport::read(Qt::CaseSensitivity vNameCase)
+QString CStatsImport::failedRead() const
 {
+    if (isSpreadsheet(path))
+        return tr("The spreadsheet could not be read:\n%1\n%2").arg(path, reason);
+    return tr("The statistics file could not be read:\n%1\n%2").arg(path, reason);
+}
+
+DataLoad::Result CStatsImport::read(Qt::CaseSensitivity vNameCase, int vSheet)
+{
+    SpreadsheetReader::Options sheet;
+    sheet.sheet = vSheet;
+    sheet.missingTokens = cSettings.importMissingTokens();
     auto table = std::make_shared<StatsTable>();
     MissingSummary summary;
     reason.clear();
@@ -34,11 +69,13 @@ DataLoad::Result CStatsImport::read(Qt::CaseSensitivity vNameCase)
     const DataLoad::Result result = reading.run(
         tr("Reading %1").arg(QFileInfo(path).fileName()), [&](ReadProgress& vProgress) {
             // Reading is most of the work; the missing-data counts take the rest.
-            const StatsReader::Result read
-                = StatsProcess::read(path, *table, &reason, [&vProgress](int vPercent) {
-                      vProgress.report(vPercent * 9);
-                      return !vProgress.cancelled();
-                  });
+            const StatsReader::Result read = StatsProcess::read(
+                path, *table, &reason,
+                [&vProgress](int vPercent) {
+                    vProgress.report(vPercent * 9);
+                    return !vProgress.cancelled();
+                },
+                sheet);
             if (read != StatsReader::Ok)
                 return false;
             summary = MissingSummary(MissingMask::fromTable(*table));
@@ -67,32 +104,32 @@ DataSource::Status CStatsImport::refill(const QString& vCode)
     DataLoad preparing;
     const DataLoad::Result result
         = preparing.run(tr("Preparing the table"), [&](ReadProgress& vProgress) {
-            rows.reserve(
-                qsizetype(table.values.size()) * 4, qsizetype(table.values.size()), table.rows);
-            // One buffer for every number: a string per cell would cost more than the rest.
-            char digits[ToolData::numberSize];
-            QChar number[32];
-            for (int r = 0; r < table.rows; ++r) {
-                if (r % 4096 == 0) {
-                    vProgress.report(int(qint64(r) * 1000 / table.rows));
-                    if (vProgress.cancelled())
-                        return false;
-                }
-                for (int c = 0; c < table.columns(); ++c) {
-                    const double value = table.value(r, c);
-                    if (std::isnan(value)) {
-                        rows.addField(code);
-                        continue;
-                    }
-                    const int length = ToolData::numberText(digits, value, table.isFloat(c));
-                    for (int i = 0; i < length; ++i)
-                        number[i] = QLatin1Char(digits[i]);
-                    rows.addField(QStringView(number, length));
-                }
-                rows.endRow();
-            }
-            return true;
-        });
+              rows.reserve(
+                  qsizetype(table.values.size()) * 4, qsizetype(table.values.size()), table.rows);
+              // One buffer for every number: a string per cell would cost more than the rest.
+              char digits[ToolData::numberSize];
+              QChar number[32];
+              for (int r = 0; r < table.rows; ++r) {
+                  if (r % 4096 == 0) {
+                      vProgress.report(int(qint64(r) * 1000 / table.rows));
+                      if (vProgress.cancelled())
+                          return false;
+                  }
+                  for (int c = 0; c < table.columns(); ++c) {
+                      const double value = table.value(r, c);
+                      if (std::isnan(value)) {
+                          rows.addField(code);
+                          continue;
+                      }
+                      const int length = ToolData::numberText(digits, value, table.isFloat(c));
+                      for (int i = 0; i < length; ++i)
+                          number[i] = QLatin1Char(digits[i]);
+                      rows.addField(QStringView(number, length));
+                  }
+                  rows.endRow();
+              }
+              return true;
+          });
     if (result != DataLoad::Done)
         return Cancelled;
     mImport.setRows(std::move(rows), table.columns());
@@ -111,6 +148,9 @@ QStringList CStatsImport::notices() const
             = tr("%1 holds text variables, which the tool cannot read. They were left out:\n%2");
         notices << text.arg(file, dropped.join(QStringLiteral(", ")));
     }
+    const QString dates = datesNotice();
+    if (!dates.isEmpty())
+        notices << dates;
     QStringList listed = changes;
     if (listed.isEmpty())
         return notices;
@@ -123,6 +163,51 @@ QStringList CStatsImport::notices() const
     notices << tr("Some variable names of %1 cannot be column names and were changed:\n%2")
                    .arg(file, listed.join(QLatin1Char('\n')));
     return notices;
+}
+
+// One notice for every column of dates, named as the table names them.
+QString CStatsImport::datesNotice() const
+{
+    QStringList columns;
+    for (int c = 0; data && c < data->columns(); ++c)
+        if (data->isDate(c))
+            columns.append(fixedNames.value(c));
+    if (columns.isEmpty())
+        return QString();
+    return tr("%1 holds dates in %2, which the tool reads as day numbers: days since 30 December "
+              "1899, with the time of day as a fraction.")
+        .arg(QFileInfo(path).fileName(), columns.join(QStringLiteral(", ")));
+}
+
+QVector<CodedColumn> CStatsImport::codedColumns() const
+{
+    QVector<CodedColumn> coded;
+    for (int c = 0; data && c < data->columns(); ++c)
+        if (!data->categories.value(c).isEmpty())
+            coded.append({c, CategoryCodes {data->categories.at(c)}});
+    return coded;
+}
+
+QStringList CStatsImport::sheetNames() const
+{
+    return data ? data->sheetNames : QStringList();
+}
+
+// The first few words among numbers, by cell, and how many there are in all.
+QString CStatsImport::strayQuestion() const
+{
+    if (!data || data->strayCount == 0)
+        return QString();
+    constexpr int shown = 5;
+    QStringList cells;
+    for (const StatsTable::StrayWord& word : data->strayWords.mid(0, shown))
+        cells.append(
+            tr("%1 (%2): %3")
+                .arg(mImport.header(word.column), cellName(word.row, word.column), word.text));
+    if (data->strayCount > cells.size())
+        cells.append(tr("and %1 more").arg(data->strayCount - cells.size()));
+    return tr("%1 holds words among the numbers of some columns:\n%2\nTreat them as missing?")
+        .arg(QFileInfo(path).fileName(), cells.join(QLatin1Char('\n')));
 }
 
 // The first rows, with the current code.
@@ -164,6 +249,8 @@ ProjectCheck CStatsImport::checkProject(const QString& vCode) const
     const QString target = toolDataPath();
     if (check.error.isEmpty() && QFileInfo::exists(target))
         check.question = tr("%1 already exists.\nDo you want to replace it?").arg(target);
+    if (check.error.isEmpty())
+        check.dataQuestion = strayQuestion();
     return check;
 }
 
@@ -190,9 +277,8 @@ bool CStatsImport::writeProject(const QString& vCode, QString* vDataFile)
     const QString text = vCode.trimmed();
     QString why;
     DataLoad writing;
-    const DataLoad::Result written
-        = writing.run(tr("Writing %1").arg(QFileInfo(target).fileName()),
-            [&](ReadProgress&) { return ToolData::write(target, *data, text, &why); });
+    const DataLoad::Result written = writing.run(tr("Writing %1").arg(QFileInfo(target).fileName()),
+        [&](ReadProgress&) { return ToolData::write(target, *data, text, &why); });
     if (written != DataLoad::Done) {
         reason = tr("The data file could not be written:\n%1\n%2").arg(target, why);
         return false;

@@ -11,9 +11,9 @@
 #include "missingsummary.h"
 #include "statstable.h"
 
-// A statistics file on the Import Data screen: read off the GUI thread, its names made valid,
-// its cells handed to the imported table with missing values as the code, shown as the tool
-// will read it, and written as "<base>.dat" for a new project.
+// A statistics file or a spreadsheet on the Import Data screen: read off the GUI thread, its
+// names made valid, its cells handed to the imported table with missing values as the code,
+// shown as the tool will read it, and written as "<base>.dat" for a new project.
 class CStatsImport : public DataSource
 {
     Q_DECLARE_TR_FUNCTIONS(CStatsImport)
@@ -36,17 +36,26 @@ public:
     bool writeProject(const QString& vCode, QString* vDataFile) override;
     QString projectMissingValue(const QString& vCode) const override { return vCode.trimmed(); }
 
+    QVector<CodedColumn> codedColumns() const override;
+    QStringList sheetNames() const override;
+    int sheet() const override { return shownSheet; }
+    Status readSheet(int vSheet, const QString& vCode) override;
+
     // "<base name>.dat" beside the source.
     QString toolDataPath() const;
     static constexpr int previewRows = 1000;
 
 private:
-    DataLoad::Result read(Qt::CaseSensitivity vNameCase);
+    DataLoad::Result read(Qt::CaseSensitivity vNameCase, int vSheet);
+    QString failedRead() const;
+    QString datesNotice() const;
+    QString strayQuestion() const;
     // Why the code cannot stand for missing values: it is a value in the data.
     QString codeInUse(double vCode, const QString& vText) const;
 
     std::shared_ptr<const StatsTable> data;
     QString path;
+    int shownSheet = 0;
     QStringList fixedNames;
     QStringList changes;
     MissingSummary missing;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "spreadsheetreader.h"
 #include "statsreader.h"
 
 QStringList DataFileKinds::textPatterns()
@@ -17,9 +18,14 @@ QStringList DataFileKinds::statsPatterns()
     return StatsReader::patterns();
 }
 
+QStringList DataFileKinds::spreadsheetPatterns()
+{
+    return SpreadsheetReader::patterns();
+}
+
 QStringList DataFileKinds::patterns()
 {
-    return textPatterns() + statsPatterns();
+    return textPatterns() + statsPatterns() + spreadsheetPatterns();
 }
 
 bool DataFileKinds::matches(const QString& vPath, const QStringList& vPatterns)
@@ -35,6 +41,8 @@ bool DataFileKinds::matches(const QString& vPath, const QStringList& vPatterns)
 
 DataFileKinds::Kind DataFileKinds::kindOf(const QString& vPath)
 {
+    if (matches(vPath, spreadsheetPatterns()))
+        return Spreadsheet;
     return matches(vPath, statsPatterns()) ? Statistics : Text;
 }
 

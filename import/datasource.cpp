@@ -2,9 +2,9 @@
 
 #include "cellrules.h"
 #include "cimport.h"
-#include "dataload.h"
 #include "cstatsimport.h"
 #include "datafilekinds.h"
+#include "dataload.h"
 #include "documentfill.h"
 #include "importobjects.h"
 #include "mimport.h"
@@ -15,6 +15,7 @@ std::unique_ptr<DataSource> DataSource::forFile(const QString& vPath)
 {
     switch (DataFileKinds::kindOf(vPath)) {
     case DataFileKinds::Statistics:
+    case DataFileKinds::Spreadsheet:
         return std::make_unique<CStatsImport>(vPath);
     case DataFileKinds::Text:
         break;

@@ -20,6 +20,8 @@ struct ProjectCheck
     QString error;
     // To be answered Yes before the project's data is written; empty when there is none.
     QString question;
+    // About the data itself, asked before question: Yes goes on.
+    QString dataQuestion;
     bool yesByDefault = false;
 };
 
@@ -83,6 +85,12 @@ public:
 
     // The columns of words the table holds as categories.
     virtual QVector<CodedColumn> codedColumns() const { return {}; }
+
+    // A workbook's sheets, and the one shown; reading another leaves the shown one when it
+    // fails or is cancelled.
+    virtual QStringList sheetNames() const { return {}; }
+    virtual int sheet() const { return 0; }
+    virtual Status readSheet(int /*vSheet*/, const QString& /*vCode*/) { return Failed; }
 
     // A new project: what must hold first, then writing the file its data command names
     // (vDataFile comes in as the file shown), then the MISSING value it gets.

@@ -25,6 +25,30 @@ void putText(QByteArray& vOut, const QString& vText)
     vOut.append(bytes);
 }
 
+void putTexts(QByteArray& vOut, const QStringList& vTexts)
+{
+    put<quint32>(vOut, quint32(vTexts.size()));
+    for (const QString& text : vTexts)
+        putText(vOut, text);
+}
+
+// What only a spreadsheet has: its sheets, its date and category columns, its stray words.
+void putSheetParts(QByteArray& vOut, const StatsTable& vTable)
+{
+    putTexts(vOut, vTable.sheetNames);
+    for (int c = 0; c < vTable.columns(); ++c) {
+        put<quint8>(vOut, vTable.isDate(c) ? 1 : 0);
+        putTexts(vOut, vTable.categories.value(c));
+    }
+    put<qint64>(vOut, vTable.strayCount);
+    put<quint32>(vOut, quint32(vTable.strayWords.size()));
+    for (const StatsTable::StrayWord& word : vTable.strayWords) {
+        put<qint32>(vOut, word.row);
+        put<qint32>(vOut, word.column);
+        putText(vOut, word.text);
+    }
+}
+
 QByteArray record(char vKind, const QByteArray& vPayload)
 {
     QByteArray out;
@@ -67,6 +91,19 @@ public:
             return ok = false;
         return true;
     }
+    bool getTexts(QStringList& vTexts)
+    {
+        quint32 count = 0;
+        if (!getCount(count, 4))
+            return false;
+        for (quint32 i = 0; i < count; ++i) {
+            QString text;
+            if (!getText(text))
+                return false;
+            vTexts.append(text);
+        }
+        return true;
+    }
     const char* here() const { return data; }
     quint64 remaining() const { return left; }
     bool good() const { return ok; }
@@ -76,6 +113,33 @@ private:
     quint64 left;
     bool ok = true;
 };
+
+bool decodeSheetParts(Cursor& vIn, StatsTable& vTable)
+{
+    if (!vIn.getTexts(vTable.sheetNames))
+        return false;
+    const int columns = vTable.names.size();
+    vTable.categories.resize(columns);
+    for (int c = 0; c < columns; ++c) {
+        quint8 isDate = 0;
+        if (!vIn.get(isDate) || isDate > 1 || !vIn.getTexts(vTable.categories[c]))
+            return false;
+        vTable.dateColumns.append(isDate == 1);
+    }
+    quint32 listed = 0;
+    // A word takes its row, its column and its text's length.
+    if (!vIn.get(vTable.strayCount) || !vIn.getCount(listed, 4 + 4 + 4)
+        || vTable.strayCount < qint64(listed))
+        return false;
+    for (quint32 i = 0; i < listed; ++i) {
+        StatsTable::StrayWord word;
+        if (!vIn.get(word.row) || !vIn.get(word.column) || !vIn.getText(word.text) || word.row < 1
+            || word.column < 0 || word.column >= columns)
+            return false;
+        vTable.strayWords.append(word);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -113,6 +177,7 @@ QByteArray table(const StatsTable& vTable)
     put<quint32>(out, quint32(vTable.droppedStrings.size()));
     for (const QString& name : vTable.droppedStrings)
         putText(out, name);
+    putSheetParts(out, vTable);
     out.append(reinterpret_cast<const char*>(vTable.values.data()),
         int(vTable.values.size() * sizeof(double)));
     return record(TableKind, out);
@@ -229,6 +294,8 @@ bool Decoder::decodeTable(const char* vData, quint64 vSize)
             return false;
         table.droppedStrings.append(name);
     }
+    if (!decodeSheetParts(in, table))
+        return false;
     // The cells are all that is left, exactly.
     if (!in.good() || in.remaining() != quint64(rows) * columns * sizeof(double))
         return false;

@@ -55,7 +55,7 @@ void StatsProcess::setLimits(int vMemoryMb, int vSeconds)
 }
 
 StatsReader::Result StatsProcess::read(const QString& vPath, StatsTable& vTable, QString* vReason,
-    const StatsReader::Progress& vProgress)
+    const StatsReader::Progress& vProgress, const SpreadsheetReader::Options& vSheet)
 {
     auto fail = [vReason](const QString& vText) {
         if (vReason)
@@ -63,7 +63,7 @@ StatsReader::Result StatsProcess::read(const QString& vPath, StatsTable& vTable,
         return StatsReader::Failed;
     };
     vTable = StatsTable();
-    if (!StatsReader::isStatsFile(vPath))
+    if (!StatsReader::isStatsFile(vPath) && !SpreadsheetReader::isSpreadsheet(vPath))
         return fail(tr("not a statistics file type this program reads"));
     int memoryMb, seconds;
     {
@@ -78,8 +78,7 @@ StatsReader::Result StatsProcess::read(const QString& vPath, StatsTable& vTable,
     // What a sanitizer or the parser says goes to our own log, not into the table.
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     reader.setProgram(program());
-    reader.setArguments({QStringLiteral("--memory-mb"), QString::number(memoryMb),
-        QStringLiteral("--seconds"), QString::number(seconds), vPath});
+    reader.setArguments(arguments(vPath, memoryMb, seconds, vSheet));
     reader.start(QIODevice::ReadOnly);
     if (!reader.waitForStarted(-1))
         return fail(tr("the reader program %1 could not be started (%2)")
@@ -95,6 +94,21 @@ StatsReader::Result StatsProcess::read(const QString& vPath, StatsTable& vTable,
     if (!takeAnswer(reader, answer, vTable, &why))
         return fail(why);
     return StatsReader::Ok;
+}
+
+QStringList StatsProcess::arguments(
+    const QString& vPath, int vMemoryMb, int vSeconds, const SpreadsheetReader::Options& vSheet)
+{
+    QStringList arguments {QStringLiteral("--memory-mb"), QString::number(vMemoryMb),
+        QStringLiteral("--seconds"), QString::number(vSeconds)};
+    if (SpreadsheetReader::isSpreadsheet(vPath)) {
+        arguments << QStringLiteral("--sheet") << QString::number(vSheet.sheet + 1);
+        for (const QString& token : vSheet.missingTokens)
+            if (!token.trimmed().isEmpty())
+                arguments << QStringLiteral("--missing") << token.trimmed();
+    }
+    // A file whose name starts with a dash is no option.
+    return arguments << QFileInfo(vPath).absoluteFilePath();
 }
 
 QString StatsProcess::garbageReason()

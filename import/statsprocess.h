@@ -3,13 +3,14 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "spreadsheetreader.h"
 #include "statspipe.h"
 #include "statsreader.h"
 
 class QProcess;
 
-// Reads a statistics file with the reader program beside the executable, so that no file,
-// however damaged, can take down the window that holds unsaved work: the reader runs with
+// Reads a statistics file or a spreadsheet with the reader program beside the executable, so that
+// no file, however damaged, can take down the window that holds unsaved work: the reader runs with
 // bounded memory and time, and what it hands back is checked before it is used.
 class StatsProcess
 {
@@ -17,8 +18,10 @@ class StatsProcess
 
 public:
     // As StatsReader::read, and like it meant for a worker thread: it waits for the reader.
+    // vSheet: which sheet of a workbook, and the words that mean missing in it.
     static StatsReader::Result read(const QString& vPath, StatsTable& vTable, QString* vReason,
-        const StatsReader::Progress& vProgress = StatsReader::Progress());
+        const StatsReader::Progress& vProgress = StatsReader::Progress(),
+        const SpreadsheetReader::Options& vSheet = SpreadsheetReader::Options());
 
     static QString program();
     // Tests put another program in its place or tighten the limits; 0 seconds is the default,
@@ -32,4 +35,6 @@ private:
     static bool takeAnswer(
         QProcess& vReader, StatsPipe::Decoder& vAnswer, StatsTable& vTable, QString* vWhy);
     static QString garbageReason();
+    static QStringList arguments(const QString& vPath, int vMemoryMb, int vSeconds,
+        const SpreadsheetReader::Options& vSheet);
 };

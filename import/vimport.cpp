@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QToolTip>
 
 #include <atomic>
@@ -93,6 +94,7 @@ VImport::VImport(QWidget* parent)
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &VImport::setEditFocus);
     applyEditable();
+    showSheets();
 }
 
 VImport::~VImport()
@@ -145,6 +147,7 @@ bool VImport::showFile(const QString& vFileName, const CImport::Snapshot& vBefor
     source = std::move(next);
     dataFileName = vFileName;
     ui->le_FileName->setText(vFileName);
+    showSheets();
     missingView->setSourceFile(vFileName);
     if (status == DataSource::Unreadable) {
         // The table no longer stands for the file, so no project may be made from it.
@@ -192,6 +195,35 @@ void VImport::showSourceText(bool vRead)
     view->setReadOnly(true);
     view->document()->setModified(false);
     ui->tb_Save->setEnabled(false);
+}
+
+// A workbook of several sheets offers them; any other file hides the choice.
+void VImport::showSheets()
+{
+    const QStringList sheets = source->sheetNames();
+    const QSignalBlocker quiet(ui->cmbSheet);
+    ui->cmbSheet->clear();
+    ui->cmbSheet->addItems(sheets);
+    ui->cmbSheet->setCurrentIndex(source->sheet());
+    ui->cmbSheet->setVisible(sheets.size() > 1);
+    ui->lblSheet->setVisible(sheets.size() > 1);
+}
+
+// Another sheet of the workbook shown; a failed or cancelled read leaves the shown one.
+void VImport::on_cmbSheet_activated(int index)
+{
+    if (index == source->sheet())
+        return;
+    const DataSource::Status status = source->readSheet(index, cImport.importMissingValue());
+    if (!source->failure().isEmpty())
+        critical(source->failure());
+    if (status != DataSource::Loaded) {
+        const QSignalBlocker quiet(ui->cmbSheet);
+        ui->cmbSheet->setCurrentIndex(source->sheet());
+        return;
+    }
+    showTable(true);
+    showNotices();
 }
 
 void VImport::showNotices() const
@@ -343,6 +375,11 @@ bool VImport::checksBeforeNewProject()
         critical(check.error);
         return false;
     }
+    if (!check.dataQuestion.isEmpty()
+        && QMessageBox::question(
+               nullptr, tr("Import Data"), check.dataQuestion, QMessageBox::Yes | QMessageBox::No)
+            != QMessageBox::Yes)
+        return false;
     return check.question.isEmpty()
         || QMessageBox::question(nullptr, tr("Import Data"), check.question,
                QMessageBox::Yes | QMessageBox::No,

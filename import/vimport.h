@@ -53,6 +53,7 @@ private slots:
     void on_pb_Import_clicked();
     void on_pbHeaderNames_clicked();
     void on_pb_NewProject_clicked();
+    void on_cmbSheet_activated(int index);
     void setEditFocus();
 
 private:
@@ -63,6 +64,7 @@ private:
     void showText(const std::shared_ptr<DocumentFill>& vFill);
     void showLargeText(bool vLarge);
     void showNotices() const;
+    void showSheets();
     void resizeColumns();
     QString toolTip(QObject* vWatched, const QPoint& vPos) const;
     bool saveText();

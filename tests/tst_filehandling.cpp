@@ -803,6 +803,8 @@ void TestFileHandling::opensInImport_data()
     QTest::newRow("data, ending in capitals") << "a.CSV" << QByteArray("x") << false << true;
     QTest::newRow("SAS data set") << "a.sas7bdat" << QByteArray("x") << false << true;
     QTest::newRow("compressed SPSS") << "a.zsav" << QByteArray("x") << false << true;
+    QTest::newRow("workbook") << "a.XLSX" << QByteArray("x") << false << true;
+    QTest::newRow("OpenDocument sheet") << "a.ods" << QByteArray("x") << false << true;
     QTest::newRow("data, known as a command file") << "a.dat" << QByteArray("x") << true << true;
     QTest::newRow("text of data") << "a.txt" << QByteArray("id age\n1 2\n") << false << true;
     QTest::newRow("text of commands after a comment")

@@ -29,6 +29,11 @@ StatsTable smallTable()
     table.floatColumns = {false, true};
     table.rows = 3;
     table.values = {34, 0.5, std::nan(""), 1.25, -7, std::nan("")};
+    table.sheetNames = QStringList {"wave 1", "wave 2"};
+    table.dateColumns = {false, true};
+    table.categories = {{"old", "young"}, {}};
+    table.strayWords = {{4, 1, "n/a?"}};
+    table.strayCount = 3;
     return table;
 }
 
@@ -40,6 +45,18 @@ void compareTables(const StatsTable& vActual, const StatsTable& vExpected)
     QCOMPARE(vActual.valueLabels, vExpected.valueLabels);
     QCOMPARE(vActual.droppedStrings, vExpected.droppedStrings);
     QCOMPARE(vActual.floatColumns, vExpected.floatColumns);
+    QCOMPARE(vActual.sheetNames, vExpected.sheetNames);
+    for (int c = 0; c < vExpected.columns(); ++c) {
+        QCOMPARE(vActual.isDate(c), vExpected.isDate(c));
+        QCOMPARE(vActual.categories.value(c), vExpected.categories.value(c));
+    }
+    QCOMPARE(vActual.strayCount, vExpected.strayCount);
+    QCOMPARE(vActual.strayWords.size(), vExpected.strayWords.size());
+    for (int i = 0; i < vActual.strayWords.size(); ++i) {
+        QCOMPARE(vActual.strayWords.at(i).row, vExpected.strayWords.at(i).row);
+        QCOMPARE(vActual.strayWords.at(i).column, vExpected.strayWords.at(i).column);
+        QCOMPARE(vActual.strayWords.at(i).text, vExpected.strayWords.at(i).text);
+    }
     QCOMPARE(vActual.rows, vExpected.rows);
     QCOMPARE(vActual.values.size(), vExpected.values.size());
     QVERIFY(std::memcmp(vActual.values.data(), vExpected.values.data(),

@@ -5,7 +5,7 @@ quarn_say() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
 # What building and running the program needs (DejaVu: the manual and the pictures it draws).
 QUARN_RUN_PACKAGES=(cmake make g++ qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libreadstat-dev
-                    fonts-dejavu-core)
+                    libquazip1-qt5-dev fonts-dejavu-core)
 # What only the tests need: the installed layout's checks (desktop-file-validate, xmllint), a real
 # display and typing for the crash-backup test (Xvfb, xauth, xdotool), the fuzz harnesses (clang
 # and its sanitizer and libFuzzer runtimes), the cluster tests (Slurm, munge, sshd, ssh).

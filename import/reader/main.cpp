@@ -1,7 +1,7 @@
-// The statistics-file reader: reads one file in a process of its own and writes the table to
-// standard output for Quarn GUI (see statspipe.h), so that a file that breaks the parser takes
-// down this process and never the window holding unsaved work.
-//   quarn-statsreader --memory-mb N --seconds N FILE
+// The statistics-file and spreadsheet reader: reads one file in a process of its own and writes
+// the table to standard output for Quarn GUI (see statspipe.h), so that a file that breaks the
+// parser takes down this process and never the window holding unsaved work.
+//   quarn-statsreader --memory-mb N --seconds N [--sheet N] [--missing WORD]... FILE
 
 #include <QByteArray>
 #include <QString>
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <new>
 
+#include "spreadsheetreader.h"
 #include "statspipe.h"
 #include "statsreader.h"
 
@@ -54,23 +55,53 @@ void limit(int vResource, rlim_t vValue)
 
 int usage()
 {
-    std::fputs("usage: quarn-statsreader --memory-mb N --seconds N FILE\n"
-               "Reads a statistics file for Quarn GUI and writes its table to standard output.\n",
+    std::fputs("usage: quarn-statsreader --memory-mb N --seconds N [--sheet N] [--missing WORD]... "
+               "FILE\n"
+               "Reads a statistics file or a spreadsheet for Quarn GUI and writes its table to\n"
+               "standard output. --sheet: the sheet of a workbook, from 1 (default 1).\n"
+               "--missing: a word that means a missing value in a spreadsheet (repeatable).\n",
         stderr);
     return 2;
+}
+
+struct Arguments
+{
+    long memoryMb = 0;
+    long seconds = 0;
+    SpreadsheetReader::Options sheet;
+    QString file;
+};
+
+bool parse(int argc, char** argv, Arguments& vArguments)
+{
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--memory-mb") == 0 && hasValue)
+            vArguments.memoryMb = std::strtol(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue)
+            vArguments.seconds = std::strtol(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "--sheet") == 0 && hasValue)
+            vArguments.sheet.sheet = int(std::strtol(argv[++i], nullptr, 10)) - 1;
+        else if (std::strcmp(argv[i], "--missing") == 0 && hasValue)
+            vArguments.sheet.missingTokens.append(QString::fromLocal8Bit(argv[++i]));
+        else if (i == argc - 1 && argv[i][0] != '-')
+            vArguments.file = QString::fromLocal8Bit(argv[i]);
+        else
+            return false;
+    }
+    return vArguments.memoryMb > 0 && vArguments.seconds > 0 && vArguments.sheet.sheet >= 0
+        && !vArguments.file.isEmpty();
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 6 || std::strcmp(argv[1], "--memory-mb") != 0
-        || std::strcmp(argv[3], "--seconds") != 0)
+    Arguments arguments;
+    if (!parse(argc, argv, arguments))
         return usage();
-    const long memoryMb = std::strtol(argv[2], nullptr, 10);
-    const long seconds = std::strtol(argv[4], nullptr, 10);
-    if (memoryMb <= 0 || seconds <= 0)
-        return usage();
+    const long memoryMb = arguments.memoryMb;
+    const long seconds = arguments.seconds;
     std::signal(SIGPIPE, SIG_IGN);
     // The address sanitizer reserves terabytes of address space for itself; its builds are
     // held to the table's own budget alone.
@@ -89,14 +120,15 @@ int main(int argc, char** argv)
     int sent = -1;
     StatsReader::Result result = StatsReader::Failed;
     try {
-        result = StatsReader::read(
-            QString::fromLocal8Bit(argv[5]), table, &reason,
-            [&sent](int vPercent) {
-                if (vPercent != sent)
-                    send(StatsPipe::progress(sent = vPercent));
-                return true;
-            },
-            maxCells);
+        const StatsReader::Progress progress = [&sent](int vPercent) {
+            if (vPercent != sent)
+                send(StatsPipe::progress(sent = vPercent));
+            return true;
+        };
+        result = SpreadsheetReader::isSpreadsheet(arguments.file)
+            ? SpreadsheetReader::read(
+                arguments.file, table, &reason, arguments.sheet, progress, maxCells)
+            : StatsReader::read(arguments.file, table, &reason, progress, maxCells);
         if (result == StatsReader::Ok) {
             send(StatsPipe::table(table));
             return 0;
