@@ -109,12 +109,11 @@ void CImport::importMissingValue(const QString& vImportMissingValue)
 QStringList CImport::headerNames(QChar vSeparator, int vColumns)
 {
     const TextLines& lines = dataFile.contentLines;
-    QStringList names;
     bool quotedNames = false;
-    if (vSeparator != QLatin1Char(' ')
-        && (lines.line(0).contains(vSeparator) || vColumns == 1)) {
+    QStringList names;
+    if (vSeparator != QLatin1Char(' '))
         names = RowParser::firstRecord(lines, vSeparator, &quotedNames);
-    } else {
+    if (vSeparator == QLatin1Char(' ') || (names.size() < 2 && vColumns != 1)) {
         names = lines.line(0).simplified().split(
             cSettings.variablesSeparator(), Qt::KeepEmptyParts, Qt::CaseSensitive);
     }

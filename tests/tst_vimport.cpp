@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -211,8 +212,10 @@ void TestVImport::form()
     auto* hlTable = child<QHBoxLayout>("hlTable");
     QCOMPARE(hlTable->itemAt(0)->widget(), child<QWidget>("pbHeaderNames"));
     QCOMPARE(hlTable->itemAt(1)->widget(), child<QWidget>("leImportMissingValue"));
-    QVERIFY(hlTable->itemAt(2)->spacerItem());
-    QCOMPARE(hlTable->itemAt(3)->widget(), child<QWidget>("pb_Import"));
+    QCOMPARE(hlTable->itemAt(2)->widget(), child<QWidget>("chkDecimalComma"));
+    QCOMPARE(child<QCheckBox>("chkDecimalComma")->text(), QString("Decimal comma"));
+    QVERIFY(hlTable->itemAt(3)->spacerItem());
+    QCOMPARE(hlTable->itemAt(4)->widget(), child<QWidget>("pb_Import"));
 
     QCOMPARE(child<QLabel>("lbl_InputFile")->buddy(), child<QWidget>("le_FileName"));
     QCOMPARE(child<QLabel>("lbl_DataFrame")->text(), QString("Data Frame"));
