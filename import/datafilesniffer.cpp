@@ -63,8 +63,8 @@ bool pointNumber(QStringView vField)
 // within the fields between them and blanks, any character that is neither part of a number
 // nor a blank. A word, a missing token and (with vComma) a number with a decimal comma hold
 // none.
-QString candidates(const QString& vLine, const QString& vSplitters, const QStringList& vTokens,
-    bool vComma)
+QString candidates(
+    const QString& vLine, const QString& vSplitters, const QStringList& vTokens, bool vComma)
 {
     QString found;
     int start = 0;

@@ -225,8 +225,8 @@ int QuotedRecords::read(int vLine, DataRows& vRows, int& vCount)
             const int ends = int(std::count(at, after, '\n'));
             if (ends > 0) {
                 vLine += ends;
-                lineEnd = reinterpret_cast<const Byte*>(lines.lineData(vLine))
-                    + lines.lineSize(vLine);
+                lineEnd
+                    = reinterpret_cast<const Byte*>(lines.lineData(vLine)) + lines.lineSize(vLine);
             }
             const void* found = std::memchr(after, separator, size_t(lineEnd - after));
             stop = found ? static_cast<const Byte*>(found) : lineEnd;

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +55,8 @@ private slots:
     void exportsAsWritten_data();
     void exportsAsWritten();
     void decimalCommaChosen();
+    void programExports_data();
+    void programExports();
     void largeInput_data();
     void largeInput();
     void importUsesSavedText();
@@ -158,11 +161,12 @@ void TestCImport::importData_data()
     QTest::newRow("white space inside a field")
         << QByteArray("1,2\n3, 4   5 ,6\n") << " " << true << QStringList {"Var0", "Var1", "Var2"}
         << Rows {{"1.00", "2.00", "()"}, {"3.00", "4 5", "6.00"}};
-    QTest::newRow("no-break space separated") << QByteArray("1\xc2\xa0\xc2\xa0"
-                                                            "2\n3\xc2\xa0"
-                                                            "4\n")
-                                              << " " << true << QStringList {"Var0", "Var1", "Var2"}
-                                              << Rows {{"1.00", "()", "2.00"}, {"3.00", "4.00", "()"}};
+    QTest::newRow("no-break space separated")
+        << QByteArray("1\xc2\xa0\xc2\xa0"
+                      "2\n3\xc2\xa0"
+                      "4\n")
+        << " " << true << QStringList {"Var0", "Var1", "Var2"}
+        << Rows {{"1.00", "()", "2.00"}, {"3.00", "4.00", "()"}};
     QTest::newRow("upper-case exponents")
         << QByteArray("1.5E3,2\n1E5,-2.5E-1\n") << " " << true << QStringList {"Var0", "Var1"}
         << Rows {{"1500.00", "2.00"}, {"100000.00", "-0.25"}};
@@ -173,7 +177,8 @@ void TestCImport::importData_data()
         << QByteArray("1,2\n3,4\n5;6\n") << " " << false << QStringList {"Var0", "Var1"}
         << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}, {"5;6", "()"}};
     QTest::newRow("text code") << QByteArray("a b\n1 NA\n2 3\n") << " " << true
-                               << QStringList {"a", "b"} << Rows {{"1.00", "(NA)"}, {"2.00", "3.00"}};
+                               << QStringList {"a", "b"}
+                               << Rows {{"1.00", "(NA)"}, {"2.00", "3.00"}};
     QTest::newRow("tab separated")
         << QByteArray("a\tb\n1\t2\n3\t\t4\n 5 \t6 7\n") << " " << true
         << QStringList {"a", "b", "Var2"}
@@ -239,20 +244,17 @@ void TestCImport::exportsAsWritten_data()
     QTest::newRow("separator and line break inside quotes")
         << QByteArray("id,note,x\n1,\"a, b\",2\n2, \"two\nlines\" ,3\n4,5,6\n") << true << true
         << false << QStringList {"id", "note", "x"} << QStringList()
-        << Rows {{"1.00", "a, b", "2.00"}, {"2.00", "two lines", "3.00"},
-               {"4.00", "5.00", "6.00"}};
+        << Rows {{"1.00", "a, b", "2.00"}, {"2.00", "two lines", "3.00"}, {"4.00", "5.00", "6.00"}};
     QTest::newRow("empty, NA and dot cells")
         << QByteArray("a,b,c\n1,,.\nNA,2,3\n") << true << false << false
         << QStringList {"a", "b", "c"} << QStringList()
         << Rows {{"1.00", "()", "(.)"}, {"(NA)", "2.00", "3.00"}};
     QTest::newRow("semicolons, decimal comma")
-        << QByteArray("a;b\n1,5;-0,25\n2;3\n") << true << false << true
-        << QStringList {"a", "b"} << QStringList()
-        << Rows {{"1.50", "-0.25"}, {"2.00", "3.00"}};
+        << QByteArray("a;b\n1,5;-0,25\n2;3\n") << true << false << true << QStringList {"a", "b"}
+        << QStringList() << Rows {{"1.50", "-0.25"}, {"2.00", "3.00"}};
     QTest::newRow("tabs, decimal comma, no header")
-        << QByteArray("1,5\t2\n3\t4,75\n") << true << false << true
-        << QStringList {"Var0", "Var1"} << QStringList()
-        << Rows {{"1.50", "2.00"}, {"3.00", "4.75"}};
+        << QByteArray("1,5\t2\n3\t4,75\n") << true << false << true << QStringList {"Var0", "Var1"}
+        << QStringList() << Rows {{"1.50", "2.00"}, {"3.00", "4.75"}};
     QTest::newRow("commas and points: no decimal comma")
         << QByteArray("a,b\n1.5,2\n") << true << false << false << QStringList {"a", "b"}
         << QStringList() << Rows {{"1.50", "2.00"}};
@@ -265,9 +267,8 @@ void TestCImport::exportsAsWritten_data()
         << QStringList {"first score → first_score", "age group → age_group"}
         << Rows {{"1.00", "2.00", "3.00"}};
     QTest::newRow("quoted numbers are no header")
-        << QByteArray("\"1\",\"2\"\n3,4\n") << true << true << false
-        << QStringList {"Var0", "Var1"} << QStringList()
-        << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}};
+        << QByteArray("\"1\",\"2\"\n3,4\n") << true << true << false << QStringList {"Var0", "Var1"}
+        << QStringList() << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}};
     QTest::newRow("header of missing tokens is no header")
         << QByteArray("NA,1\n2,3\n") << true << false << false << QStringList {"Var0", "Var1"}
         << QStringList() << Rows {{"(NA)", "1.00"}, {"2.00", "3.00"}};
@@ -320,6 +321,57 @@ void TestCImport::decimalCommaChosen()
     QVERIFY(cImport.importData());
     QVERIFY(cImport.decimalComma());
     QCOMPARE(shownRows(), (QList<QStringList> {{"2.50", "3.00"}}));
+}
+
+// The files R and pandas wrote (tests/data/text-exports/README.md), as they wrote them.
+void TestCImport::programExports_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("comma");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    using Rows = QList<QStringList>;
+    const QStringList rNames {"id", "age", "sex", "score"};
+    const Rows rRows {{"1.00", "34.00", "female", "1.50"}, {"2.00", "(NA)", "male", "-0.25"},
+        {"3.00", "51.00", "(NA)", "(NA)"}, {"4.00", "27.00", "male", "12.00"}};
+    QTest::newRow("R write.csv") << "r-write-csv.csv" << false << rNames << rRows;
+    QTest::newRow("R write.csv2") << "r-write-csv2.csv" << true << rNames << rRows;
+    QTest::newRow("R write.table, tabs") << "r-write-table-tab.txt" << true << rNames << rRows;
+    QTest::newRow("R, names with blanks")
+        << "r-names-with-blanks.csv" << false << QStringList {"id", "first_score", "note"}
+        << Rows {{"1.00", "3.50", "a, b"}, {"2.00", "(NA)", "say \"hi\""}};
+    const QStringList pandasNames {"id", "age", "score"};
+    auto pandasRows = [](const QString& vMissing) {
+        return Rows {{"1.00", "34.00", "1.50"}, {"2.00", vMissing, "-0.25"},
+            {"3.00", "51.00", vMissing}, {"4.00", "27.00", "12.00"}};
+    };
+    QTest::newRow("pandas, empty cells")
+        << "pandas-na-empty.csv" << false << pandasNames << pandasRows("()");
+    QTest::newRow("pandas, NA") << "pandas-na-NA.csv" << false << pandasNames << pandasRows("(NA)");
+    QTest::newRow("pandas, dot") << "pandas-na-dot.csv" << false << pandasNames
+                                 << pandasRows("(.)");
+    QTest::newRow("pandas, semicolons and decimal comma")
+        << "pandas-semicolon-decimal-comma.csv" << true << pandasNames << pandasRows("()");
+}
+
+void TestCImport::programExports()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, comma);
+    QFETCH(QStringList, names);
+    QFETCH(QList<QStringList>, rows);
+
+    const QString source = QStringLiteral(QUARN_TEST_DATA_DIR "/text-exports/") + file;
+    const QString path = dir->filePath(file);
+    QVERIFY(QFile::copy(source, path));
+    open(path);
+    cImport.read();
+
+    QVERIFY(cImport.importData());
+    QCOMPARE(cImport.decimalComma(), comma);
+    QCOMPARE(mImport.headers(), names);
+    QCOMPARE(shownRows(), rows);
 }
 
 // Large and wide files import whole, and in their own shape.

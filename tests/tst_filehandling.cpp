@@ -710,7 +710,8 @@ void TestFileHandling::checkSeparator_data()
     QString beyondSample = "a,b\n";
     for (int i = 0; i < 20; ++i)
         beyondSample += "1,2\n";
-    QTest::newRow("only twenty lines sampled") << beyondSample + "3;4\n" << true << QChar(',') << false;
+    QTest::newRow("only twenty lines sampled") << beyondSample + "3;4\n"
+                                               << true << QChar(',') << false;
     QTest::newRow("commas and semicolons") << "a,b\n1,2\n3;4" << false << QChar(',') << false;
     QTest::newRow("upper-case exponent") << "a,b\n1E5,2\n-2.5E-3,1" << true << QChar(',') << false;
     // Words, missing tokens and what stands in quotes separate nothing.
@@ -719,14 +720,16 @@ void TestFileHandling::checkSeparator_data()
     QTest::newRow("no line") << "" << true << QChar(' ') << false;
     QTest::newRow("pipe") << "a|b\n1|2\n3|4" << true << QChar('|') << false;
     QTest::newRow("quoted text holding separators")
-        << "\"a\",\"b\"\n\"x; y, z\",1\n\"two\nlines\",2\n" << true << QChar(',') << false;
-    QTest::newRow("missing tokens and words") << "a;b\nNA;x\n1;N/A\n.;2" << true << QChar(';')
-                                               << false;
+        << "\"a\",\"b\"\n\"x; y, z\",1\n\"two\nlines\",2\n"
+        << true << QChar(',') << false;
+    QTest::newRow("missing tokens and words")
+        << "a;b\nNA;x\n1;N/A\n.;2" << true << QChar(';') << false;
     QTest::newRow("decimal comma, semicolons")
         << "a;b\n1,5;2\n-0,25;3" << true << QChar(';') << true;
     QTest::newRow("decimal comma, tabs") << "a\tb\n1,5\t2\n3\t4" << true << QChar('\t') << true;
     QTest::newRow("decimal comma beyond the separator sample")
-        << "a;b\n" + QString("1;2\n").repeated(30) + "1,5;2\n" << true << QChar(';') << true;
+        << "a;b\n" + QString("1;2\n").repeated(30) + "1,5;2\n"
+        << true << QChar(';') << true;
     QTest::newRow("semicolons, points and commas")
         << "a;b\n1.5;2,5\n3;4" << false << QChar(';') << false;
     QTest::newRow("commas and decimal commas")

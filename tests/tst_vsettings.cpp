@@ -416,7 +416,8 @@ void TestVSettings::applyWritesEverySetting()
     VSettings again(nullptr);
     QCOMPARE(child<QLineEdit>(&again, "leClusterLoginHost")->text(), QString("me@login.example"));
     QCOMPARE(child<QSpinBox>(&again, "spbClusterCpusPerTask")->value(), 8);
-    QCOMPARE(child<WListEditor>(&again, "wl_MissingTokens")->list(), (QStringList {"NA", "-", "n/a"}));
+    QCOMPARE(
+        child<WListEditor>(&again, "wl_MissingTokens")->list(), (QStringList {"NA", "-", "n/a"}));
     QCOMPARE(
         child<QLineEdit>(&again, "leClusterExtraOptions")->text(), QString("--account 'my lab'"));
 }
