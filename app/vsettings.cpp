@@ -105,6 +105,7 @@ void VSettings::fillPages()
     ui->leImportMissingValue->setText(QString::number(cSettings.missingValue(), 10));
     ui->chkImportMissingAsDefault->setChecked(cSettings.missingAsDefault());
     ui->chkImportEditableData->setChecked(cSettings.importEditable());
+    ui->wl_MissingTokens->setList(cSettings.importMissingTokens());
 
     const ClusterSettings cluster = MClusterStore().cluster();
     ui->leClusterLoginHost->setText(cluster.loginHost);
@@ -293,6 +294,7 @@ void VSettings::on_pb_Apply_clicked()
     cSettings.setMissingValue(ui->leImportMissingValue->text().toInt(nullptr, 10));
     cSettings.setMissingAsDefault(ui->chkImportMissingAsDefault->isChecked());
     cSettings.setImportEditable(ui->chkImportEditableData->isChecked());
+    cSettings.setImportMissingTokens(ui->wl_MissingTokens->list());
     ClusterSettings cluster;
     cluster.loginHost = ui->leClusterLoginHost->text().trimmed();
     cluster.workFolder = ui->leClusterWorkFolder->text().trimmed();

@@ -90,6 +90,37 @@ bool generate(const QString& vPath, int vRows, int vColumns)
     return true;
 }
 
+// As R and pandas export: a quoted header, commas, one cell in twenty NA, one value in five
+// hundred in quotes.
+bool generateQuoted(const QString& vPath, int vRows, int vColumns)
+{
+    QFile file(vPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray line;
+    for (int column = 0; column < vColumns; ++column)
+        line += (column ? ",\"x" : "\"x") + QByteArray::number(column + 1) + '"';
+    file.write(line + '\n');
+    QRandomGenerator random(7);
+    for (int row = 0; row < vRows; ++row) {
+        line.clear();
+        for (int column = 0; column < vColumns; ++column) {
+            if (column)
+                line += ',';
+            const int draw = random.bounded(1000);
+            const QByteArray value = QByteArray::number(random.bounded(100000) / 100.0, 'f', 2);
+            if (draw < 50)
+                line += "NA";
+            else if (draw < 52)
+                line += '"' + value + '"';
+            else
+                line += value;
+        }
+        file.write(line + '\n');
+    }
+    return true;
+}
+
 // The floor: read the bytes, convert every field after the header line to a double.
 int measureLoop(const QString& vPath)
 {
@@ -266,14 +297,58 @@ void printRow(const char* vWhat, const Series& vSeries, double vFileMb, bool vSt
     std::printf("\n");
 }
 
+// Opens one file in turns with the other readers, and prints their figures under vHeading;
+// returns the import/pandas wall time ratio (medians).
+double compare(const QString& vPath, const QString& vHeading, const QString& vSeparator,
+    int vRepeats, const QString& vPandas, bool vLoop)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    // Debian's interpreter, where Debian's pandas is.
+    const QString python = qEnvironmentVariable("PYTHON", QStringLiteral("/usr/bin/python3"));
+    const double fileMb = QFile(vPath).size() / 1024.0 / 1024.0;
+    Series screen, pandas, loop;
+    const int turns = vLoop ? 3 : 2;
+    for (int repeat = 0; repeat < vRepeats; ++repeat) {
+        // A different one goes first each round.
+        for (int turn = 0; turn < turns; ++turn) {
+            switch ((turn + repeat) % turns) {
+            case 0:
+                screen.add(runMeasurement(self,
+                    {QStringLiteral("--measure"), QStringLiteral("screen"), vPath,
+                        QStringLiteral("-platform"), QStringLiteral("offscreen")}));
+                break;
+            case 1:
+                pandas.add(runMeasurement(python, {vPandas, vPath, vSeparator}));
+                break;
+            default:
+                loop.add(runMeasurement(
+                    self, {QStringLiteral("--measure"), QStringLiteral("loop"), vPath}));
+            }
+        }
+    }
+    std::printf("\n%s, %.1f MB (load average now %s)\n", qPrintable(vHeading), fileMb,
+        qPrintable(loadAverage()));
+    std::printf("  %-9s      %8s %8s        %8s %8s\n", "", "min", "median", "min", "median");
+    printRow("import", screen, fileMb, true);
+    printRow("pandas", pandas, fileMb, false);
+    if (vLoop) {
+        printRow("C++ loop", loop, fileMb, false);
+        std::printf("  import/pandas wall %.2f, cpu %.2f; import/C++ loop wall %.2f, cpu %.2f "
+                    "(medians)\n",
+            median(screen.wall) / median(pandas.wall), median(screen.cpu) / median(pandas.cpu),
+            median(screen.wall) / median(loop.wall), median(screen.cpu) / median(loop.cpu));
+    } else {
+        std::printf("  import/pandas wall %.2f, cpu %.2f (medians)\n",
+            median(screen.wall) / median(pandas.wall), median(screen.cpu) / median(pandas.cpu));
+    }
+    return median(screen.wall) / median(pandas.wall);
+}
+
 int drive(const QList<int>& vRows, int vColumns, int vRepeats, const QString& vPandas)
 {
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    const QString self = QCoreApplication::applicationFilePath();
-    // Debian's interpreter, where Debian's pandas is.
-    const QString python = qEnvironmentVariable("PYTHON", QStringLiteral("/usr/bin/python3"));
     double ratio = -1;
     std::printf("Open to table: the Import Data screen (text and table shown) beside pandas "
                 "read_csv and a plain C++ loop\n(read, std::from_chars every field); %d "
@@ -284,40 +359,23 @@ int drive(const QList<int>& vRows, int vColumns, int vRepeats, const QString& vP
         const QString path = dir.filePath(QStringLiteral("bench%1.dat").arg(rows));
         if (!generate(path, rows, vColumns))
             return 1;
-        const double fileMb = QFile(path).size() / 1024.0 / 1024.0;
-        Series screen, pandas, loop;
-        for (int repeat = 0; repeat < vRepeats; ++repeat) {
-            // A different one goes first each round.
-            for (int turn = 0; turn < 3; ++turn) {
-                switch ((turn + repeat) % 3) {
-                case 0:
-                    screen.add(runMeasurement(self,
-                        {QStringLiteral("--measure"), QStringLiteral("screen"), path,
-                            QStringLiteral("-platform"), QStringLiteral("offscreen")}));
-                    break;
-                case 1:
-                    pandas.add(runMeasurement(python, {vPandas, path}));
-                    break;
-                default:
-                    loop.add(runMeasurement(
-                        self, {QStringLiteral("--measure"), QStringLiteral("loop"), path}));
-                }
-            }
-        }
-        std::printf("\n%d rows x %d columns, %.1f MB (load average now %s)\n", rows, vColumns,
-            fileMb, qPrintable(loadAverage()));
-        std::printf("  %-9s      %8s %8s        %8s %8s\n", "", "min", "median", "min", "median");
-        printRow("import", screen, fileMb, true);
-        printRow("pandas", pandas, fileMb, false);
-        printRow("C++ loop", loop, fileMb, false);
-        std::printf("  import/pandas wall %.2f, cpu %.2f; import/C++ loop wall %.2f, cpu %.2f "
-                    "(medians)\n",
-            median(screen.wall) / median(pandas.wall), median(screen.cpu) / median(pandas.cpu),
-            median(screen.wall) / median(loop.wall), median(screen.cpu) / median(loop.cpu));
+        const QString heading = QStringLiteral("%1 rows x %2 columns").arg(rows).arg(vColumns);
+        const double wall = compare(path, heading, QStringLiteral(" "), vRepeats, vPandas, true);
         if (rows == 100000 || ratio < 0)
-            ratio = median(screen.wall) / median(pandas.wall);
+            ratio = wall;
         QFile::remove(path);
     }
+    // The quoted file at 100,000 rows, or at the first size when that is not asked for.
+    const int quotedRows = vRows.contains(100000) ? 100000 : vRows.value(0, 100000);
+    const QString quoted = dir.filePath(QStringLiteral("quoted%1.csv").arg(quotedRows));
+    if (!generateQuoted(quoted, quotedRows, vColumns))
+        return 1;
+    compare(quoted,
+        QStringLiteral("Quoted CSV with NA cells: %1 rows x %2 columns")
+            .arg(quotedRows)
+            .arg(vColumns),
+        QStringLiteral(","), vRepeats, vPandas, false);
+    QFile::remove(quoted);
     std::printf("import/pandas time ratio: %.2f\n", ratio);
     return 0;
 }

@@ -1,4 +1,5 @@
 # The pandas baseline of bench/run-import: read_csv on the same file, timed the same way.
+# Arguments: the file, and its separator (a space when not given). pandas reads NA as missing.
 import os
 import resource
 import sys
@@ -18,7 +19,8 @@ import pandas  # noqa: E402  (loaded before the clock starts, like the screen's 
 start_kb = rss_kb()
 start_cpu = time.process_time()
 start = time.perf_counter()
-frame = pandas.read_csv(sys.argv[1], sep=" ")
+separator = sys.argv[2] if len(sys.argv) > 2 else " "
+frame = pandas.read_csv(sys.argv[1], sep=separator)
 wall = (time.perf_counter() - start) * 1e3
 cpu = (time.process_time() - start_cpu) * 1e3
 peak_kb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss

@@ -7,6 +7,7 @@
 #include "csettings.h"
 #include "importobjects.h"
 #include "mimport.h"
+#include "namefixer.h"
 #include "rowparser.h"
 #include "settingsobjects.h"
 #include "textfilereader.h"
@@ -69,7 +70,7 @@ bool CImport::readText(
 
 CImport::Snapshot CImport::snapshot() const
 {
-    return {dataFile.valid, dataFile.fileName, dataFile.contentLines, dataFile.separator};
+    return {dataFile.valid, dataFile.fileName, dataFile.contentLines, dataFile.separator, comma};
 }
 
 void CImport::restore(const Snapshot& vSnapshot)
@@ -78,6 +79,13 @@ void CImport::restore(const Snapshot& vSnapshot)
     dataFile.fileName = vSnapshot.fileName;
     dataFile.contentLines = vSnapshot.lines;
     dataFile.separator = vSnapshot.separator;
+    comma = vSnapshot.decimalComma;
+}
+
+void CImport::chooseDecimalComma(bool vComma)
+{
+    comma = vComma;
+    commaChosenFor = dataFile.fileName;
 }
 
 bool CImport::save(const QString& vText)
@@ -95,27 +103,39 @@ void CImport::importMissingValue(const QString& vImportMissingValue)
     missingValue = vImportMissingValue;
 }
 
-// A header written like the data lines, "id,age,sex", is cut where the data is; any other is a
-// names text as the user would type it.
-QStringList CImport::headerNames(const QString& vLine, QChar vSeparator)
+// A header written like the data lines, "id,age,sex", is cut where the data is, a name of
+// several words staying one name; any other is a names text as the user would type it. The
+// names are then made column names, as those of statistics files are.
+QStringList CImport::headerNames(QChar vSeparator, int vColumns)
 {
+    const TextLines& lines = dataFile.contentLines;
+    bool quotedNames = false;
     QStringList names;
-    if (vSeparator != QLatin1Char(' ') && vLine.contains(vSeparator)) {
-        for (const QString& name : vLine.split(vSeparator))
-            names.append(name.trimmed());
-    } else {
-        names = vLine.simplified().split(
+    if (vSeparator != QLatin1Char(' '))
+        names = RowParser::firstRecord(lines, vSeparator, &quotedNames);
+    if (vSeparator == QLatin1Char(' ') || (names.size() < 2 && vColumns != 1)) {
+        names = lines.line(0).simplified().split(
             cSettings.variablesSeparator(), Qt::KeepEmptyParts, Qt::CaseSensitive);
     }
-    return mImport.expandNames(names);
+    quoted = quoted || quotedNames;
+    const NameFixer::Result fixed = NameFixer::fix(mImport.expandNames(names),
+        cSettings.variablesCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive);
+    changedNames = fixed.changes;
+    return fixed.names;
 }
 
 bool CImport::importData()
 {
     const QChar before = dataFile.separator;
+    const bool commaBefore = comma;
     const bool consistent = dataFile.checkSeparator();
     lastWarning = dataFile.warning();
     const QChar separator = dataFile.separator;
+    if (commaChosenFor != dataFile.fileName) {
+        commaChosenFor.clear();
+        comma = dataFile.decimalComma;
+    }
+    dataFile.decimalComma = comma;
     bool header = false;
     const QString headerText = dataFile.headerLine(&header);
     lastCancelled = false;
@@ -126,13 +146,16 @@ bool CImport::importData()
         lastCancelled = result == DataLoad::Cancelled;
         lastFailure = parser.error();
         dataFile.separator = before;
+        comma = commaBefore;
         return false;
     }
+    quoted = parser.quoted;
+    changedNames.clear();
     mImport.setRows(std::move(parser.rows), parser.widest);
     // Names of an earlier file never carry over: what the header leaves unnamed gets its default.
     mImport.resetHeader();
     if (!headerText.isEmpty())
-        mImport.setHeaders(headerNames(dataFile.contentLines.line(0), separator));
+        mImport.setHeaders(headerNames(separator, parser.widest));
     if (consistent)
         emit did_import(true);
     return consistent;

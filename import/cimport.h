@@ -40,8 +40,14 @@ public:
     // imported, and the user's to change.
     bool decimalComma() const { return comma; }
     void setDecimalComma(bool vComma) { comma = vComma; }
+    // The user's own choice for the file at hand: an import keeps it instead of looking again,
+    // until another file is imported.
+    void chooseDecimalComma(bool vComma);
     // Whether the last import found a field in quotes: the tool reads no quotes.
     bool quotedFields() const { return quoted; }
+    // The header's names that could not be column names as they stood, "old → new", as the
+    // last import changed them.
+    QStringList nameChanges() const { return changedNames; }
 
     // The data file as last opened, read or saved.
     const FileHandling& file() const { return dataFile; }
@@ -64,6 +70,7 @@ public:
         QString fileName;
         TextLines lines;
         QChar separator;
+        bool decimalComma = false;
     };
     Snapshot snapshot() const;
     void restore(const Snapshot& vSnapshot);
@@ -81,12 +88,14 @@ public slots:
     QString importMissingValue() const { return missingValue; }
 
 private:
-    static QStringList headerNames(const QString& vLine, QChar vSeparator);
+    QStringList headerNames(QChar vSeparator, int vColumns);
 
     FileHandling dataFile;
     QString missingValue;
     bool comma = false;
     bool quoted = false;
+    QString commaChosenFor;
+    QStringList changedNames;
     DataLoad load;
     bool lastCancelled = false;
     QString lastFailure;

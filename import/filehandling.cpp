@@ -5,10 +5,13 @@
 
 #include <new>
 
+#include "cellrules.h"
+#include "csettings.h"
 #include "datafilekinds.h"
 #include "datafilesniffer.h"
 #include "logging.h"
 #include "msessionstore.h"
+#include "settingsobjects.h"
 
 FileHandling::FileHandling(QObject* parent)
     : QObject(parent), filePatterns(DataFileKinds::patterns().join(QLatin1Char(' ')))
@@ -189,8 +192,10 @@ bool FileHandling::chooseSaveName()
 bool FileHandling::checkSeparator()
 {
     succeed();
-    const DataFileSniffer::Separator found = DataFileSniffer::findSeparator(contentLines);
+    const DataFileSniffer::Separator found
+        = DataFileSniffer::findSeparator(contentLines, cSettings.importMissingTokens());
     separator = found.character;
+    decimalComma = found.decimalComma;
     if (found.consistent)
         return true;
     const QString reason = tr("Not a consistent separator");
@@ -199,7 +204,8 @@ bool FileHandling::checkSeparator()
 
 QString FileHandling::headerLine(bool* vFound) const
 {
-    return DataFileSniffer::headerLine(contentLines, separator, vFound);
+    const CellRules rules(QString(), cSettings.importMissingTokens(), decimalComma);
+    return DataFileSniffer::headerLine(contentLines, separator, rules, vFound);
 }
 
 bool FileHandling::bytesWithoutFirstLine(QByteArray* vRest)

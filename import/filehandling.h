@@ -59,6 +59,8 @@ public:
     bool valid = false;
     QString fileName;
     QChar separator {QChar::Null};
+    // Whether the last separator check found numbers written with a decimal comma ("1,5").
+    bool decimalComma = false;
     QString openCaption {FileDialogs::defaultOpenCaption()};
     QString saveCaption {FileDialogs::defaultSaveCaption()};
     QString filePatterns;

@@ -156,6 +156,98 @@ int appendDecoded(DataRows& vRows, const QString& vLine, QChar vSeparator)
     return count;
 }
 
+// Records of a file that holds quotes: a field that starts with a quote (after blanks) runs
+// to the quote that closes it, over separators and line ends, a doubled quote inside standing
+// for one. A quote that nothing closes is read as a character of its field, as in a file
+// without quotes: one stray quote must not swallow the rest of the file.
+class QuotedRecords
+{
+public:
+    QuotedRecords(const TextLines& vLines, Byte vSeparator)
+        : lines(vLines), separator(vSeparator),
+          textEnd(reinterpret_cast<const Byte*>(vLines.bytes().constData()) + vLines.bytes().size())
+    {
+    }
+
+    // Adds the record that starts at vLine to vRows (a blank line adds none), counting its
+    // fields; returns the line after it.
+    int read(int vLine, DataRows& vRows, int& vCount);
+
+    bool quoted = false;
+
+private:
+    const Byte* quotedField(const Byte* vOpen);
+
+    const TextLines& lines;
+    const Byte separator;
+    const Byte* const textEnd;
+    std::string field;
+    std::string scratch;
+};
+
+// The unquoted text of the field whose opening quote is at vOpen goes to field; returns the
+// byte after the closing quote, or null when there is none.
+const Byte* QuotedRecords::quotedField(const Byte* vOpen)
+{
+    field.clear();
+    const Byte* at = vOpen + 1;
+    for (;;) {
+        const void* found = std::memchr(at, '"', size_t(textEnd - at));
+        if (!found)
+            return nullptr;
+        const auto* quote = static_cast<const Byte*>(found);
+        field.append(reinterpret_cast<const char*>(at), size_t(quote - at));
+        if (quote + 1 < textEnd && quote[1] == '"') {
+            field += '"';
+            at = quote + 2;
+            continue;
+        }
+        return quote + 1;
+    }
+}
+
+int QuotedRecords::read(int vLine, DataRows& vRows, int& vCount)
+{
+    const auto* at = reinterpret_cast<const Byte*>(lines.lineData(vLine));
+    const Byte* lineEnd = at + lines.lineSize(vLine);
+    vCount = 0;
+    if (isBlank(at, lineEnd))
+        return vLine + 1;
+    for (;;) {
+        const Byte* start = at;
+        int length = 0;
+        while (at < lineEnd && *at != separator && (length = spaceAt(at, lineEnd)) > 0)
+            at += length;
+        const Byte* after = at < lineEnd && *at == '"' ? quotedField(at) : nullptr;
+        const Byte* stop = nullptr;
+        if (after) {
+            quoted = true;
+            const int ends = int(std::count(at, after, '\n'));
+            if (ends > 0) {
+                vLine += ends;
+                lineEnd
+                    = reinterpret_cast<const Byte*>(lines.lineData(vLine)) + lines.lineSize(vLine);
+            }
+            const void* found = std::memchr(after, separator, size_t(lineEnd - after));
+            stop = found ? static_cast<const Byte*>(found) : lineEnd;
+            // What follows the closing quote, blanks aside, is kept rather than lost.
+            field.append(reinterpret_cast<const char*>(after), size_t(stop - after));
+            addSimplified(vRows, reinterpret_cast<const Byte*>(field.data()),
+                reinterpret_cast<const Byte*>(field.data()) + field.size(), scratch);
+        } else {
+            const void* found = std::memchr(at, separator, size_t(lineEnd - at));
+            stop = found ? static_cast<const Byte*>(found) : lineEnd;
+            addSimplified(vRows, start, stop, scratch);
+        }
+        ++vCount;
+        if (stop == lineEnd)
+            break;
+        at = stop + 1;
+    }
+    vRows.endRow();
+    return vLine + 1;
+}
+
 } // namespace
 
 int RowParser::parse(
@@ -202,6 +294,8 @@ int RowParser::parse(
 
 bool RowParser::read(ReadProgress& vProgress)
 {
+    if (quotes())
+        return readQuoted(vProgress);
     const int first = skipFirst && !lines.isEmpty() ? 1 : 0;
     const int count = lines.count();
     if (count - first < 2 * linesPerThread || std::thread::hardware_concurrency() < 2) {
@@ -231,4 +325,119 @@ bool RowParser::checkWidth(int vWidest)
                  .arg(maxColumns);
     rows = DataRows();
     return false;
+}
+
+// Only a file with a quote in it pays for reading quotes: one pass to find out.
+bool RowParser::quotes() const
+{
+    if (separator == QLatin1Char(' ') || separator.unicode() >= 0x80)
+        return false;
+    const QByteArray& text = lines.bytes();
+    return std::memchr(text.constData(), '"', size_t(text.size())) != nullptr;
+}
+
+RowParser::Part RowParser::parseQuoted(
+    int vFrom, int vTo, DataRows& vRows, ReadProgress& vProgress, bool vReport) const
+{
+    const Byte byteSeparator = Byte(separator.unicode());
+    Part part;
+    if (vTo > vFrom) {
+        const char* begin = lines.lineData(vFrom);
+        const char* end = lines.lineData(vTo - 1) + lines.lineSize(vTo - 1);
+        vRows.reserve(lines.bytesIn(vFrom, vTo),
+            std::count(begin, end, char(byteSeparator)) + (vTo - vFrom), vTo - vFrom);
+    }
+    QuotedRecords records(lines, byteSeparator);
+    int line = vFrom;
+    for (int record = 0; line < vTo; ++record) {
+        if ((record & 1023) == 0) {
+            if (vProgress.cancelled()) {
+                part.widest = -1;
+                return part;
+            }
+            if (vReport)
+                vProgress.report(int(qint64(line - vFrom) * 1000 / qMax(1, vTo - vFrom)));
+        }
+        int count = 0;
+        line = records.read(line, vRows, count);
+        part.widest = qMax(part.widest, count);
+    }
+    part.stop = line;
+    part.quoted = records.quoted;
+    return part;
+}
+
+// A line where no quoted field is open, near vMiddle, as the quotes before it tell: an odd
+// count of them leaves one open. A file whose quotes do not pair up may mislead this; the
+// halves then do not meet, and the second is read again from where the first ended.
+int RowParser::quotedSplit(int vFrom, int vMiddle) const
+{
+    const char* begin = lines.lineData(vFrom);
+    bool open = std::count(begin, lines.lineData(vMiddle), '"') % 2 != 0;
+    int line = vMiddle;
+    for (; open && line < lines.count(); ++line) {
+        const char* data = lines.lineData(line);
+        open = open != (std::count(data, data + lines.lineSize(line), '"') % 2 != 0);
+    }
+    return line;
+}
+
+bool RowParser::readQuoted(ReadProgress& vProgress)
+{
+    const int count = lines.count();
+    int first = 0;
+    if (skipFirst && count > 0) {
+        DataRows header;
+        int fields = 0;
+        QuotedRecords records(lines, Byte(separator.unicode()));
+        first = records.read(0, header, fields);
+    }
+    Part one;
+    if (count - first < 2 * linesPerThread || std::thread::hardware_concurrency() < 2) {
+        one = parseQuoted(first, count, rows, vProgress, true);
+    } else {
+        const int middle = quotedSplit(first, first + (count - first) / 2);
+        DataRows second;
+        Part two;
+        runSideBySide([&] { one = parseQuoted(first, middle, rows, vProgress, true); },
+            [&] { two = parseQuoted(middle, count, second, vProgress, false); });
+        if (one.widest >= 0 && two.widest >= 0 && one.stop != middle) {
+            second = DataRows();
+            two = parseQuoted(one.stop, count, second, vProgress, false);
+        }
+        if (two.widest < 0)
+            one.widest = -1;
+        one.widest = one.widest < 0 ? -1 : qMax(one.widest, two.widest);
+        one.quoted = one.quoted || two.quoted;
+        if (one.widest >= 0)
+            rows.append(std::move(second));
+    }
+    widest = one.widest;
+    quoted = one.quoted;
+    if (widest < 0 || vProgress.cancelled()) {
+        rows = DataRows();
+        return false;
+    }
+    return checkWidth(widest);
+}
+
+QStringList RowParser::firstRecord(const TextLines& vLines, QChar vSeparator, bool* vQuoted)
+{
+    if (vQuoted)
+        *vQuoted = false;
+    if (vLines.isEmpty())
+        return QStringList();
+    if (vSeparator == QLatin1Char(' '))
+        return vLines.line(0).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    DataRows rows;
+    if (vSeparator.unicode() >= 0x80) {
+        appendDecoded(rows, vLines.line(0), vSeparator);
+    } else {
+        QuotedRecords records(vLines, Byte(vSeparator.unicode()));
+        int count = 0;
+        records.read(0, rows, count);
+        if (vQuoted)
+            *vQuoted = records.quoted;
+    }
+    return rows.count() > 0 ? rows.row(0) : QStringList();
 }

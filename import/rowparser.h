@@ -9,8 +9,10 @@
 #include "textlines.h"
 
 // Splits a data file's lines into the table's rows off the GUI thread, on two cores: a header
-// line is skipped, blank lines are skipped, each other line is simplified and split at the
-// separator with every field trimmed.
+// is skipped, blank lines are skipped, each other line is simplified and split at the
+// separator with every field trimmed. With a separator other than a space, a field may be
+// quoted as CSV writes it (doubled quotes, separators and line breaks inside): the table holds
+// it without its quotes, and a record may then take several lines.
 class RowParser : public DataReader
 {
     Q_DECLARE_TR_FUNCTIONS(RowParser)
@@ -23,8 +25,13 @@ public:
 
     bool read(ReadProgress& vProgress) override;
 
+    // The fields of the first record as the table would hold them: a header's names.
+    static QStringList firstRecord(const TextLines& vLines, QChar vSeparator, bool* vQuoted);
+
     DataRows rows;
     int widest = 0;
+    // Whether a field was in quotes.
+    bool quoted = false;
 
     // A table wider than this is refused: its header alone would hold the window for seconds.
     static constexpr int maxColumns = 900000;
@@ -32,7 +39,19 @@ public:
     static constexpr int linesPerThread = 20000;
 
 private:
+    struct Part
+    {
+        int widest = 0; // -1 when cancelled
+        int stop = 0; // the line after the last record
+        bool quoted = false;
+    };
+
     int parse(int vFrom, int vTo, DataRows& vRows, ReadProgress& vProgress, bool vReport) const;
+    Part parseQuoted(
+        int vFrom, int vTo, DataRows& vRows, ReadProgress& vProgress, bool vReport) const;
+    bool readQuoted(ReadProgress& vProgress);
+    bool quotes() const;
+    int quotedSplit(int vFrom, int vMiddle) const;
     bool checkWidth(int vWidest);
 
     TextLines lines;

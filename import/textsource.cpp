@@ -1,6 +1,7 @@
 #include "textsource.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "cimport.h"
 #include "documentfill.h"
@@ -39,6 +40,21 @@ DataSource::Status TextSource::refill(const QString&)
         return failed();
     consistent = imported;
     return Loaded;
+}
+
+QStringList TextSource::notices() const
+{
+    QStringList changes = cImport.nameChanges();
+    if (changes.isEmpty())
+        return {};
+    constexpr int shown = 40;
+    if (changes.size() > shown) {
+        const int more = changes.size() - shown;
+        changes = changes.mid(0, shown);
+        changes.append(tr("and %1 more").arg(more));
+    }
+    return {tr("Some variable names of %1 cannot be column names and were changed:\n%2")
+                .arg(QFileInfo(fileName()).fileName(), changes.join(QLatin1Char('\n')))};
 }
 
 DataSource::Status TextSource::failed()

@@ -15,6 +15,7 @@ public:
     Status load(const QString& vCode, qsizetype vTextLimit) override;
     Status refill(const QString& vCode) override;
     bool tableValid() const override { return consistent; }
+    QStringList notices() const override;
 
     bool ownsText() const override { return true; }
     std::shared_ptr<DocumentFill> takeDocument() override { return std::move(document); }

@@ -90,6 +90,8 @@ VImport::VImport(QWidget* parent)
         qOverload<const QString&>(&CImport::importMissingValue));
     connect(
         ui->leImportMissingValue, &QLineEdit::returnPressed, ui->pb_Import, &QPushButton::click);
+    shownTokens = cSettings.importMissingTokens();
+    connect(&cSettings, &CSettings::do_apply, this, &VImport::applyMissingTokens);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &VImport::setEditFocus);
@@ -164,6 +166,9 @@ bool VImport::showFile(const QString& vFileName, const CImport::Snapshot& vBefor
 void VImport::showTable(bool vRead)
 {
     importOk = source->tableValid();
+    // Only a text file's numbers may be written either way; the box shows what the import used.
+    ui->chkDecimalComma->setEnabled(source->ownsText());
+    ui->chkDecimalComma->setChecked(source->ownsText() && cImport.decimalComma());
     showSourceText(vRead);
     // Each step holds the window for a moment; together they would hold it for long.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -171,11 +176,27 @@ void VImport::showTable(bool vRead)
         const WaitCursor wait;
         resizeColumns();
     }
+    showSummary();
+}
+
+void VImport::showSummary()
+{
     MissingSummary summary;
     if (source->summary(cImport.importMissingValue(), &summary))
         missingView->setSummary(summary, mImport.headers());
     else
         missingView->clear();
+}
+
+// The table reads the words that mean missing as they are now; the counts are made again.
+void VImport::applyMissingTokens()
+{
+    if (cSettings.importMissingTokens() == shownTokens)
+        return;
+    shownTokens = cSettings.importMissingTokens();
+    ui->tv_DataFrame->viewport()->update();
+    if (mImport.rowCount() > 0)
+        showSummary();
 }
 
 // A file's own text may be edited and saved; a table's text is rewritten with each code, and
@@ -424,6 +445,13 @@ void VImport::on_pb_Import_clicked()
         showTable(false);
     else if (!source->failure().isEmpty())
         critical(source->failure());
+}
+
+// The user's choice holds for this file, through every refresh, until another file is read.
+void VImport::on_chkDecimalComma_clicked(bool vChecked)
+{
+    cImport.chooseDecimalComma(vChecked);
+    on_pb_Import_clicked();
 }
 
 void VImport::on_pbHeaderNames_clicked()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -54,12 +55,15 @@ private slots:
     void on_pbHeaderNames_clicked();
     void on_pb_NewProject_clicked();
     void on_cmbSheet_activated(int index);
+    void on_chkDecimalComma_clicked(bool vChecked);
     void setEditFocus();
 
 private:
     // Every kind of data file comes in through here, read by the reader its kind needs.
     bool showFile(const QString& vFileName, const CImport::Snapshot& vBefore);
     void showTable(bool vRead);
+    void showSummary();
+    void applyMissingTokens();
     void showSourceText(bool vRead);
     void showText(const std::shared_ptr<DocumentFill>& vFill);
     void showLargeText(bool vLarge);
@@ -85,6 +89,7 @@ private:
     QString dataFileName;
     bool importOk = false;
     bool editable = false;
+    QStringList shownTokens;
     std::unique_ptr<DataSource> source; // the file shown, or CImport's until one is
     VMissingData* missingView;
 };

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +52,11 @@ private slots:
 
     void importData_data();
     void importData();
+    void exportsAsWritten_data();
+    void exportsAsWritten();
+    void decimalCommaChosen();
+    void programExports_data();
+    void programExports();
     void largeInput_data();
     void largeInput();
     void importUsesSavedText();
@@ -155,11 +161,12 @@ void TestCImport::importData_data()
     QTest::newRow("white space inside a field")
         << QByteArray("1,2\n3, 4   5 ,6\n") << " " << true << QStringList {"Var0", "Var1", "Var2"}
         << Rows {{"1.00", "2.00", "()"}, {"3.00", "4 5", "6.00"}};
-    QTest::newRow("no-break space separated") << QByteArray("1\xc2\xa0\xc2\xa0"
-                                                            "2\n3\xc2\xa0"
-                                                            "4\n")
-                                              << " " << true << QStringList {"Var0", "Var1", "Var2"}
-                                              << Rows {{"1.00", "()", "2.00"}, {"3.00", "4.00", "()"}};
+    QTest::newRow("no-break space separated")
+        << QByteArray("1\xc2\xa0\xc2\xa0"
+                      "2\n3\xc2\xa0"
+                      "4\n")
+        << " " << true << QStringList {"Var0", "Var1", "Var2"}
+        << Rows {{"1.00", "()", "2.00"}, {"3.00", "4.00", "()"}};
     QTest::newRow("upper-case exponents")
         << QByteArray("1.5E3,2\n1E5,-2.5E-1\n") << " " << true << QStringList {"Var0", "Var1"}
         << Rows {{"1500.00", "2.00"}, {"100000.00", "-0.25"}};
@@ -169,20 +176,20 @@ void TestCImport::importData_data()
     QTest::newRow("mixed separators")
         << QByteArray("1,2\n3,4\n5;6\n") << " " << false << QStringList {"Var0", "Var1"}
         << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}, {"5;6", "()"}};
-    // The check takes the first letter of NA for the separator.
-    QTest::newRow("text code") << QByteArray("a b\n1 NA\n2 3\n") << " " << false
-                               << QStringList {"a", "b"} << Rows {{"1.00", "A"}, {"2 3", "()"}};
+    QTest::newRow("text code") << QByteArray("a b\n1 NA\n2 3\n") << " " << true
+                               << QStringList {"a", "b"}
+                               << Rows {{"1.00", "(NA)"}, {"2.00", "3.00"}};
     QTest::newRow("tab separated")
         << QByteArray("a\tb\n1\t2\n3\t\t4\n 5 \t6 7\n") << " " << true
         << QStringList {"a", "b", "Var2"}
         << Rows {{"1.00", "2.00", "()"}, {"3.00", "()", "4.00"}, {"5.00", "6 7", "()"}};
     // The replacement character is the only candidate, so it separates, and the first line,
-    // holding a space that is not the separator, counts as names.
+    // holding a space that is not the separator, counts as names, made column names.
     QTest::newRow("invalid UTF-8") << QByteArray("1 2\n3 \xff\n") << " " << true
-                                   << QStringList {"1", "2"} << Rows {{"3.00", "()"}};
+                                   << QStringList {"v1", "v2"} << Rows {{"3.00", "()"}};
     QTest::newRow("binary garbage")
         << QByteArray("\x01\x02\x03\n\x7f\x80\x81\x00\x05\x06", 10) << " " << false
-        << QStringList {"\x01\x02\x03", "Var1"} << Rows {{"()", "\ufffd\ufffd"}};
+        << QStringList {"___", "Var1"} << Rows {{"()", "\ufffd\ufffd"}};
 }
 
 void TestCImport::importData()
@@ -211,6 +218,160 @@ void TestCImport::importData()
     QCOMPARE(mImport.headers(), names);
     QCOMPARE(shownRows(), rows);
     QCOMPARE(readBytes(path), bytes);
+}
+
+// Files as other programs export them: quotes, words that mean missing, a decimal comma, names
+// that are no column names.
+void TestCImport::exportsAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("consistent");
+    QTest::addColumn<bool>("quoted");
+    QTest::addColumn<bool>("comma");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    using Rows = QList<QStringList>;
+    QTest::newRow("quoted header, NA cells")
+        << QByteArray("\"id\",\"age\",\"sex\"\n1,34,\"female\"\n2,NA,\"male\"\n") << true << true
+        << false << QStringList {"id", "age", "sex"} << QStringList()
+        << Rows {{"1.00", "34.00", "female"}, {"2.00", "(NA)", "male"}};
+    QTest::newRow("doubled quote inside quotes")
+        << QByteArray("id,said\n1,\"a \"\"b\"\" c\"\n2,\"\"\"\"\n") << true << true << false
+        << QStringList {"id", "said"} << QStringList()
+        << Rows {{"1.00", "a \"b\" c"}, {"2.00", "\""}};
+    QTest::newRow("separator and line break inside quotes")
+        << QByteArray("id,note,x\n1,\"a, b\",2\n2, \"two\nlines\" ,3\n4,5,6\n") << true << true
+        << false << QStringList {"id", "note", "x"} << QStringList()
+        << Rows {{"1.00", "a, b", "2.00"}, {"2.00", "two lines", "3.00"}, {"4.00", "5.00", "6.00"}};
+    QTest::newRow("empty, NA and dot cells")
+        << QByteArray("a,b,c\n1,,.\nNA,2,3\n") << true << false << false
+        << QStringList {"a", "b", "c"} << QStringList()
+        << Rows {{"1.00", "()", "(.)"}, {"(NA)", "2.00", "3.00"}};
+    QTest::newRow("semicolons, decimal comma")
+        << QByteArray("a;b\n1,5;-0,25\n2;3\n") << true << false << true << QStringList {"a", "b"}
+        << QStringList() << Rows {{"1.50", "-0.25"}, {"2.00", "3.00"}};
+    QTest::newRow("tabs, decimal comma, no header")
+        << QByteArray("1,5\t2\n3\t4,75\n") << true << false << true << QStringList {"Var0", "Var1"}
+        << QStringList() << Rows {{"1.50", "2.00"}, {"3.00", "4.75"}};
+    QTest::newRow("commas and points: no decimal comma")
+        << QByteArray("a,b\n1.5,2\n") << true << false << false << QStringList {"a", "b"}
+        << QStringList() << Rows {{"1.50", "2.00"}};
+    QTest::newRow("semicolons and points: no decimal comma")
+        << QByteArray("a;b\n1.5;2\n3;4\n") << true << false << false << QStringList {"a", "b"}
+        << QStringList() << Rows {{"1.50", "2.00"}, {"3.00", "4.00"}};
+    QTest::newRow("names with blanks")
+        << QByteArray("id,first score,age group\n1,2,3\n") << true << false << false
+        << QStringList {"id", "first_score", "age_group"}
+        << QStringList {"first score → first_score", "age group → age_group"}
+        << Rows {{"1.00", "2.00", "3.00"}};
+    QTest::newRow("quoted numbers are no header")
+        << QByteArray("\"1\",\"2\"\n3,4\n") << true << true << false << QStringList {"Var0", "Var1"}
+        << QStringList() << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}};
+    QTest::newRow("header of missing tokens is no header")
+        << QByteArray("NA,1\n2,3\n") << true << false << false << QStringList {"Var0", "Var1"}
+        << QStringList() << Rows {{"(NA)", "1.00"}, {"2.00", "3.00"}};
+    QTest::newRow("name over two lines")
+        << QByteArray("\"first\nname\",b\n1,2\n") << true << true << false
+        << QStringList {"first_name", "b"} << QStringList {"first name → first_name"}
+        << Rows {{"1.00", "2.00"}};
+    QTest::newRow("quote never closed")
+        << QByteArray("a,b\n1,\"x\n2,3\n") << true << false << false << QStringList {"a", "b"}
+        << QStringList() << Rows {{"1.00", "\"x"}, {"2.00", "3.00"}};
+}
+
+void TestCImport::exportsAsWritten()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, consistent);
+    QFETCH(bool, quoted);
+    QFETCH(bool, comma);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, changes);
+    QFETCH(QList<QStringList>, rows);
+
+    open(writeFixture(*dir, "export.csv", bytes));
+    bool ok = false;
+    cImport.read(&ok);
+    QVERIFY(ok);
+
+    QCOMPARE(cImport.importData(), consistent);
+    QCOMPARE(cImport.quotedFields(), quoted);
+    QCOMPARE(cImport.decimalComma(), comma);
+    QCOMPARE(mImport.headers(), names);
+    QCOMPARE(cImport.nameChanges(), changes);
+    QCOMPARE(shownRows(), rows);
+}
+
+// The user's mark holds for the file through a refresh; another file is looked at again.
+void TestCImport::decimalCommaChosen()
+{
+    open(writeFixture(*dir, "comma.csv", "a;b\n1,5;2\n"));
+    cImport.read();
+    QVERIFY(cImport.importData());
+    QVERIFY(cImport.decimalComma());
+    cImport.chooseDecimalComma(false);
+    QVERIFY(cImport.importData());
+    QVERIFY(!cImport.decimalComma());
+    QCOMPARE(shownRows(), (QList<QStringList> {{"1,5", "2.00"}}));
+
+    open(writeFixture(*dir, "other.csv", "a;b\n2,5;3\n"));
+    cImport.read();
+    QVERIFY(cImport.importData());
+    QVERIFY(cImport.decimalComma());
+    QCOMPARE(shownRows(), (QList<QStringList> {{"2.50", "3.00"}}));
+}
+
+// The files R and pandas wrote (tests/data/text-exports/README.md), as they wrote them.
+void TestCImport::programExports_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("comma");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    using Rows = QList<QStringList>;
+    const QStringList rNames {"id", "age", "sex", "score"};
+    const Rows rRows {{"1.00", "34.00", "female", "1.50"}, {"2.00", "(NA)", "male", "-0.25"},
+        {"3.00", "51.00", "(NA)", "(NA)"}, {"4.00", "27.00", "male", "12.00"}};
+    QTest::newRow("R write.csv") << "r-write-csv.csv" << false << rNames << rRows;
+    QTest::newRow("R write.csv2") << "r-write-csv2.csv" << true << rNames << rRows;
+    QTest::newRow("R write.table, tabs") << "r-write-table-tab.txt" << true << rNames << rRows;
+    QTest::newRow("R, names with blanks")
+        << "r-names-with-blanks.csv" << false << QStringList {"id", "first_score", "note"}
+        << Rows {{"1.00", "3.50", "a, b"}, {"2.00", "(NA)", "say \"hi\""}};
+    const QStringList pandasNames {"id", "age", "score"};
+    auto pandasRows = [](const QString& vMissing) {
+        return Rows {{"1.00", "34.00", "1.50"}, {"2.00", vMissing, "-0.25"},
+            {"3.00", "51.00", vMissing}, {"4.00", "27.00", "12.00"}};
+    };
+    QTest::newRow("pandas, empty cells")
+        << "pandas-na-empty.csv" << false << pandasNames << pandasRows("()");
+    QTest::newRow("pandas, NA") << "pandas-na-NA.csv" << false << pandasNames << pandasRows("(NA)");
+    QTest::newRow("pandas, dot") << "pandas-na-dot.csv" << false << pandasNames
+                                 << pandasRows("(.)");
+    QTest::newRow("pandas, semicolons and decimal comma")
+        << "pandas-semicolon-decimal-comma.csv" << true << pandasNames << pandasRows("()");
+}
+
+void TestCImport::programExports()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, comma);
+    QFETCH(QStringList, names);
+    QFETCH(QList<QStringList>, rows);
+
+    const QString source = QStringLiteral(QUARN_TEST_DATA_DIR "/text-exports/") + file;
+    const QString path = dir->filePath(file);
+    QVERIFY(QFile::copy(source, path));
+    open(path);
+    cImport.read();
+
+    QVERIFY(cImport.importData());
+    QCOMPARE(cImport.decimalComma(), comma);
+    QCOMPARE(mImport.headers(), names);
+    QCOMPARE(shownRows(), rows);
 }
 
 // Large and wide files import whole, and in their own shape.

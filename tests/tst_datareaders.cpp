@@ -35,6 +35,8 @@ private slots:
     void cancelled();
     void twoCoresGiveTheSameRows();
     void splitWorkBesideOtherWork();
+    void quotedHalvesMeet_data();
+    void quotedHalvesMeet();
     void bytesSplitAsTheDecodedText_data();
     void bytesSplitAsTheDecodedText();
     void linesAreViewsIntoTheText_data();
@@ -225,6 +227,44 @@ void TestDataReaders::twoCoresGiveTheSameRows()
         QCOMPARE(parser.rows.row(row), expected.at(row));
 }
 
+// Records with line breaks in quotes are cut on two cores as one pass would cut them, wherever
+// the middle falls, also when a stray quote makes the quotes before it misleading.
+void TestDataReaders::quotedHalvesMeet_data()
+{
+    QTest::addColumn<bool>("stray");
+    QTest::newRow("quotes in pairs") << false;
+    QTest::newRow("a stray quote early on") << true;
+}
+
+void TestDataReaders::quotedHalvesMeet()
+{
+    QFETCH(bool, stray);
+    QByteArray text = "\"id\",\"note\",\"x\"\n";
+    QList<QStringList> expected;
+    for (int i = 0; i < 2 * RowParser::linesPerThread + 1001; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        if (stray && i == 5) {
+            text += number + ",1\"2,x\n";
+            expected << QStringList {number, "1\"2", "x"};
+        } else if (i % 3 == 0) {
+            text += number + ",\"q " + number + "\nnext\", x\n";
+            expected << QStringList {number, "q " + number + " next", "x"};
+        } else {
+            text += number + ", \"a \"\"b\"\"\" ,x\n";
+            expected << QStringList {number, "a \"b\"", "x"};
+        }
+    }
+
+    RowParser parser(TextLines(text), QLatin1Char(','), true);
+    ReadProgress progress;
+    QVERIFY(parser.read(progress));
+    QVERIFY(parser.quoted);
+    QCOMPARE(parser.widest, 3);
+    QCOMPARE(parser.rows.count(), expected.size());
+    for (int row = 0; row < expected.size(); ++row)
+        QCOMPARE(parser.rows.row(row), expected.at(row));
+}
+
 // A load runs on a worker and a document fills beside it while the load splits its parse in
 // two: the halves still run at once. With every worker busy, the other half runs after the
 // first instead of waiting for a worker that never comes.
@@ -282,7 +322,9 @@ void TestDataReaders::bytesSplitAsTheDecodedText()
     const QChar sep = separator.at(0);
     QByteArray bytes = "1 2\n";
     for (uint code = 1; code < 0x30000; code += code < 0x10000 ? 1 : 97) {
-        if (code == '\n' || QChar::isSurrogate(code))
+        // A quote opens a quoted field beside any separator but a space; those have rows of
+        // their own.
+        if (code == '\n' || QChar::isSurrogate(code) || (code == '"' && sep != ' '))
             continue;
         const QString c = QString::fromUcs4(&code, 1);
         bytes += QString("1" + c + "2" + sep + " " + c + "x" + c + c + "y " + c + sep + c + "\n")

@@ -12,11 +12,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "csettings.h"
 #include "datafilekinds.h"
 #include "filebytes.h"
 #include "filehandling.h"
 #include "fixtures.h"
 #include "modalwatcher.h"
+#include "settingsobjects.h"
 #include "toplevels.h"
 
 namespace {
@@ -127,6 +129,7 @@ void TestFileHandling::initTestCase()
     QVERIFY(!writeFixture(configHome, "user-dirs.dirs", dirs).isEmpty());
     qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), desktop);
+    emit cSettings.do_apply(); // the words that mean missing, as stored: the defaults
 }
 
 void TestFileHandling::init()
@@ -696,22 +699,41 @@ void TestFileHandling::checkSeparator_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("consistent");
     QTest::addColumn<QChar>("separator");
+    QTest::addColumn<bool>("decimalComma");
 
-    QTest::newRow("comma") << "a,b\n1,2\n-3.5,+4e-2\n" << true << QChar(',');
-    QTest::newRow("semicolon") << "a;b\n1;2\n3;4" << true << QChar(';');
-    QTest::newRow("single space") << "a b\n1 2\n3 4" << true << QChar(' ');
-    QTest::newRow("comma and space") << "a, b\n1, 2\n3, 4" << true << QChar(',');
-    QTest::newRow("tab") << "a\tb\n1\t2\n3\t4" << true << QChar('\t');
-    QTest::newRow("header line left out") << "x;y\n1,2\n3,4" << true << QChar(',');
+    QTest::newRow("comma") << "a,b\n1,2\n-3.5,+4e-2\n" << true << QChar(',') << false;
+    QTest::newRow("semicolon") << "a;b\n1;2\n3;4" << true << QChar(';') << false;
+    QTest::newRow("single space") << "a b\n1 2\n3 4" << true << QChar(' ') << false;
+    QTest::newRow("comma and space") << "a, b\n1, 2\n3, 4" << true << QChar(',') << false;
+    QTest::newRow("tab") << "a\tb\n1\t2\n3\t4" << true << QChar('\t') << false;
+    QTest::newRow("header line left out") << "x;y\n1,2\n3,4" << true << QChar(',') << false;
     QString beyondSample = "a,b\n";
     for (int i = 0; i < 20; ++i)
         beyondSample += "1,2\n";
-    QTest::newRow("only twenty lines sampled") << beyondSample + "3;4\n" << true << QChar(',');
-    QTest::newRow("commas and semicolons") << "a,b\n1,2\n3;4" << false << QChar(',');
-    QTest::newRow("upper-case exponent") << "a,b\n1E5,2\n-2.5E-3,1" << true << QChar(',');
-    QTest::newRow("text code") << "a,b\n1,NA" << false << QChar(',');
-    QTest::newRow("single line") << "1,2" << true << QChar(' ');
-    QTest::newRow("no line") << "" << true << QChar(' ');
+    QTest::newRow("only twenty lines sampled") << beyondSample + "3;4\n"
+                                               << true << QChar(',') << false;
+    QTest::newRow("commas and semicolons") << "a,b\n1,2\n3;4" << false << QChar(',') << false;
+    QTest::newRow("upper-case exponent") << "a,b\n1E5,2\n-2.5E-3,1" << true << QChar(',') << false;
+    // Words, missing tokens and what stands in quotes separate nothing.
+    QTest::newRow("text code") << "a,b\n1,NA" << true << QChar(',') << false;
+    QTest::newRow("single line") << "1,2" << true << QChar(' ') << false;
+    QTest::newRow("no line") << "" << true << QChar(' ') << false;
+    QTest::newRow("pipe") << "a|b\n1|2\n3|4" << true << QChar('|') << false;
+    QTest::newRow("quoted text holding separators")
+        << "\"a\",\"b\"\n\"x; y, z\",1\n\"two\nlines\",2\n"
+        << true << QChar(',') << false;
+    QTest::newRow("missing tokens and words")
+        << "a;b\nNA;x\n1;N/A\n.;2" << true << QChar(';') << false;
+    QTest::newRow("decimal comma, semicolons")
+        << "a;b\n1,5;2\n-0,25;3" << true << QChar(';') << true;
+    QTest::newRow("decimal comma, tabs") << "a\tb\n1,5\t2\n3\t4" << true << QChar('\t') << true;
+    QTest::newRow("decimal comma beyond the separator sample")
+        << "a;b\n" + QString("1;2\n").repeated(30) + "1,5;2\n"
+        << true << QChar(';') << true;
+    QTest::newRow("semicolons, points and commas")
+        << "a;b\n1.5;2,5\n3;4" << false << QChar(';') << false;
+    QTest::newRow("commas and decimal commas")
+        << "a,b\n1,5,2\n3,4,5" << true << QChar(',') << false;
 }
 
 void TestFileHandling::checkSeparator()
@@ -719,6 +741,7 @@ void TestFileHandling::checkSeparator()
     QFETCH(QString, text);
     QFETCH(bool, consistent);
     QFETCH(QChar, separator);
+    QFETCH(bool, decimalComma);
 
     FileHandling fh;
     fh.setContent(text);
@@ -726,6 +749,7 @@ void TestFileHandling::checkSeparator()
 
     QCOMPARE(fh.checkSeparator(), consistent);
     QCOMPARE(fh.separator, separator);
+    QCOMPARE(fh.decimalComma, decimalComma);
     verifyWarning(fh, consistent ? QString() : QString("Not a consistent separator"));
 }
 
@@ -737,7 +761,11 @@ void TestFileHandling::headerLine_data()
     QTest::addColumn<QString>("header");
 
     QTest::newRow("names") << "  id   age\tweight \n1 2 3" << QChar(' ') << true << "id age weight";
-    QTest::newRow("starts with NA") << "NA,1,2\n3,4,5" << QChar(',') << true << "NA,1,2";
+    // A word that means missing is a value, not a name; quotes aside, a number is a number.
+    QTest::newRow("starts with NA") << "NA,1,2\n3,4,5" << QChar(',') << false << "";
+    QTest::newRow("quoted names") << "\"id\",\"age\"\n1,2" << QChar(',') << true
+                                  << "\"id\",\"age\"";
+    QTest::newRow("quoted numbers") << "\"1\",\"2\"\n3,4" << QChar(',') << false << "";
     QTest::newRow("not a number") << "1.5,2.5.1" << QChar(',') << true << "1.5,2.5.1";
     QTest::newRow("infinity") << "inf,2" << QChar(',') << true << "inf,2";
     QTest::newRow("upper-case exponent") << "1.5E3,2" << QChar(',') << false << "";

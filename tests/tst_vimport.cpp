@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -126,6 +127,10 @@ private slots:
     void largeTextShownByLines();
     void unreadableFileKeepsTable_data();
     void unreadableFileKeepsTable();
+    void programExports_data();
+    void programExports();
+    void decimalCommaBox();
+    void missingTokensApplied();
 
 private:
     template <typename T> T* child(const char* vName) const;
@@ -211,8 +216,10 @@ void TestVImport::form()
     auto* hlTable = child<QHBoxLayout>("hlTable");
     QCOMPARE(hlTable->itemAt(0)->widget(), child<QWidget>("pbHeaderNames"));
     QCOMPARE(hlTable->itemAt(1)->widget(), child<QWidget>("leImportMissingValue"));
-    QVERIFY(hlTable->itemAt(2)->spacerItem());
-    QCOMPARE(hlTable->itemAt(3)->widget(), child<QWidget>("pb_Import"));
+    QCOMPARE(hlTable->itemAt(2)->widget(), child<QWidget>("chkDecimalComma"));
+    QCOMPARE(child<QCheckBox>("chkDecimalComma")->text(), QString("Decimal comma"));
+    QVERIFY(hlTable->itemAt(3)->spacerItem());
+    QCOMPARE(hlTable->itemAt(4)->widget(), child<QWidget>("pb_Import"));
 
     QCOMPARE(child<QLabel>("lbl_InputFile")->buddy(), child<QWidget>("le_FileName"));
     QCOMPARE(child<QLabel>("lbl_DataFrame")->text(), QString("Data Frame"));
@@ -934,4 +941,88 @@ void TestVImport::unreadableFileKeepsTable()
 }
 
 QTEST_MAIN(TestVImport)
+// Files other programs wrote open with their names, and their missing cells are counted; names
+// that had to change are told once, not again on a refresh.
+void TestVImport::programExports_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("notices");
+
+    QTest::newRow("R write.csv")
+        << "r-write-csv.csv" << QStringList {"id", "age", "sex", "score"}
+        << "4 rows × 4 columns; 3 values missing (18.8 %) in 3 columns; 2 rows incomplete"
+        << QStringList();
+    QTest::newRow("R, a name with a blank")
+        << "r-names-with-blanks.csv" << QStringList {"id", "first_score", "note"}
+        << "2 rows × 3 columns; 1 value missing (16.7 %) in 1 column; 1 row incomplete"
+        << QStringList {"Some variable names of r-names-with-blanks.csv cannot be column names "
+                        "and were changed:\nfirst score → first_score"};
+}
+
+void TestVImport::programExports()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, names);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, notices);
+
+    makeScreen();
+    const QString path = dir->filePath(file);
+    QVERIFY(QFile::copy(QStringLiteral(QUARN_TEST_DATA_DIR "/text-exports/") + file, path));
+    watcher->answerFileDialog(path);
+    for (int i = 0; i < notices.size(); ++i)
+        watcher->answerMessageBox(QMessageBox::Ok);
+    click("tb_Open");
+    QCOMPARE(watcher->boxTexts(1), notices);
+    QCOMPARE(mImport.headers(), names);
+    QCOMPARE(child<QLabel>("lblMissingSummary")->text(), summary);
+
+    click("pb_Import");
+    QCOMPARE(watcher->boxTexts(1), notices);
+    QCOMPARE(child<QLabel>("lblMissingSummary")->text(), summary);
+}
+
+// The box shows the mark the import found; the user's choice redraws the table and holds on a
+// refresh, and the next file is looked at again.
+void TestVImport::decimalCommaBox()
+{
+    makeScreen();
+    auto* box = child<QCheckBox>("chkDecimalComma");
+    openFile(fixture("a;b\n1,5;2\n"));
+    QVERIFY(box->isChecked());
+    QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("1.50"));
+
+    QSignalSpy imported(&cImport, &CImport::did_import);
+    box->click();
+    QCOMPARE(imported.count(), 1);
+    QVERIFY(!cImport.decimalComma());
+    QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("1,5"));
+    click("pb_Import");
+    QVERIFY(!box->isChecked());
+    QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("1,5"));
+
+    openFile(writeFixture(*dir, "other.csv", "a;b\n2,5;1\n"));
+    QVERIFY(box->isChecked());
+    QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("2.50"));
+    openFile(writeFixture(*dir, "points.csv", "a,b\n2.5,1\n"));
+    QVERIFY(!box->isChecked());
+}
+
+// Applying the settings' words that mean missing redraws the table and counts again.
+void TestVImport::missingTokensApplied()
+{
+    makeScreen();
+    openFile(fixture("a b\n1 NA\n2 none\n"));
+    auto* summary = child<QLabel>("lblMissingSummary");
+    QVERIFY2(summary->text().contains("1 value missing"), qPrintable(summary->text()));
+    QCOMPARE(mImport.data(mImport.index(1, 1)).toString(), QString("none"));
+
+    cSettings.setImportMissingTokens({"NA", "none"});
+    emit cSettings.do_apply();
+    QVERIFY2(summary->text().contains("2 values missing"), qPrintable(summary->text()));
+    QCOMPARE(mImport.data(mImport.index(1, 1)).toString(), QString("(none)"));
+}
+
 #include "tst_vimport.moc"

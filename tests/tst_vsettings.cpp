@@ -348,6 +348,7 @@ void TestVSettings::applyWritesEverySetting()
     child<QLineEdit>(&screen, "leImportMissingValue")->setText("-5");
     child<QCheckBox>(&screen, "chkImportMissingAsDefault")->setChecked(true);
     child<QCheckBox>(&screen, "chkImportEditableData")->setChecked(true);
+    child<WListEditor>(&screen, "wl_MissingTokens")->setList({"NA", "-", "n/a"});
     child<QLineEdit>(&screen, "leClusterLoginHost")->setText(" me@login.example ");
     child<QLineEdit>(&screen, "leClusterWorkFolder")->setText("jobs/quarn");
     child<QLineEdit>(&screen, "leClusterToolPath")->setText("/opt/quarn/bin/quarn");
@@ -374,7 +375,7 @@ void TestVSettings::applyWritesEverySetting()
         (QStringList {"Application/Font", "Cluster/CpusPerTask", "Cluster/ExtraOptions",
             "Cluster/LoginHost", "Cluster/Memory", "Cluster/Partition", "Cluster/TimeLimit",
             "Cluster/ToolPath", "Cluster/WorkFolder", "ImportData/DataCommand",
-            "ImportData/Editable", "ImportData/MissingAsDefault",
+            "ImportData/Editable", "ImportData/MissingAsDefault", "ImportData/MissingTokens",
             "ImportData/VariablesCasesensetive", "ImportData/VariablesCommand",
             "ImportData/VariablesSeparator", "Quarn/CommandLineToolName",
             "Quarn/CommandLineToolParams", "Quarn/CommandsFileKeyword",
@@ -401,6 +402,7 @@ void TestVSettings::applyWritesEverySetting()
     QCOMPARE(value("SyntaxEditor/MissingValue").toInt(), -5);
     QCOMPARE(value("ImportData/MissingAsDefault").toBool(), true);
     QCOMPARE(value("ImportData/Editable").toBool(), true);
+    QCOMPARE(value("ImportData/MissingTokens").toStringList(), (QStringList {"NA", "-", "n/a"}));
     QCOMPARE(value("Cluster/LoginHost").toString(), QString("me@login.example"));
     QCOMPARE(value("Cluster/WorkFolder").toString(), QString("jobs/quarn"));
     QCOMPARE(value("Cluster/ToolPath").toString(), QString("/opt/quarn/bin/quarn"));
@@ -414,6 +416,8 @@ void TestVSettings::applyWritesEverySetting()
     VSettings again(nullptr);
     QCOMPARE(child<QLineEdit>(&again, "leClusterLoginHost")->text(), QString("me@login.example"));
     QCOMPARE(child<QSpinBox>(&again, "spbClusterCpusPerTask")->value(), 8);
+    QCOMPARE(
+        child<WListEditor>(&again, "wl_MissingTokens")->list(), (QStringList {"NA", "-", "n/a"}));
     QCOMPARE(
         child<QLineEdit>(&again, "leClusterExtraOptions")->text(), QString("--account 'my lab'"));
 }
