@@ -12,6 +12,20 @@
 #include "statsprocess.h"
 #include "tooldata.h"
 
+namespace {
+
+MissingCodeGuess::Found guessCode(const StatsTable& vTable)
+{
+    MissingCodeGuess guess(vTable.columns());
+    for (int r = 0; r < vTable.rows; ++r)
+        for (int c = 0; c < vTable.columns(); ++c)
+            if (!vTable.isMissing(r, c))
+                guess.add(c, vTable.value(r, c));
+    return guess.find();
+}
+
+} // namespace
+
 DataSource::Status CStatsImport::load(const QString& vCode, qsizetype)
 {
     const DataLoad::Result result
@@ -29,6 +43,7 @@ DataLoad::Result CStatsImport::read(Qt::CaseSensitivity vNameCase)
 {
     auto table = std::make_shared<StatsTable>();
     MissingSummary summary;
+    MissingCodeGuess::Found found;
     reason.clear();
     DataLoad reading;
     const DataLoad::Result result = reading.run(
@@ -42,6 +57,7 @@ DataLoad::Result CStatsImport::read(Qt::CaseSensitivity vNameCase)
             if (read != StatsReader::Ok)
                 return false;
             summary = MissingSummary(MissingMask::fromTable(*table));
+            found = guessCode(*table);
             vProgress.report(1000);
             return !vProgress.cancelled();
         });
@@ -52,6 +68,7 @@ DataLoad::Result CStatsImport::read(Qt::CaseSensitivity vNameCase)
     fixedNames = fixed.names;
     changes = fixed.changes;
     missing = std::move(summary);
+    guess = found;
     return result;
 }
 
@@ -67,32 +84,32 @@ DataSource::Status CStatsImport::refill(const QString& vCode)
     DataLoad preparing;
     const DataLoad::Result result
         = preparing.run(tr("Preparing the table"), [&](ReadProgress& vProgress) {
-            rows.reserve(
-                qsizetype(table.values.size()) * 4, qsizetype(table.values.size()), table.rows);
-            // One buffer for every number: a string per cell would cost more than the rest.
-            char digits[ToolData::numberSize];
-            QChar number[32];
-            for (int r = 0; r < table.rows; ++r) {
-                if (r % 4096 == 0) {
-                    vProgress.report(int(qint64(r) * 1000 / table.rows));
-                    if (vProgress.cancelled())
-                        return false;
-                }
-                for (int c = 0; c < table.columns(); ++c) {
-                    const double value = table.value(r, c);
-                    if (std::isnan(value)) {
-                        rows.addField(code);
-                        continue;
-                    }
-                    const int length = ToolData::numberText(digits, value, table.isFloat(c));
-                    for (int i = 0; i < length; ++i)
-                        number[i] = QLatin1Char(digits[i]);
-                    rows.addField(QStringView(number, length));
-                }
-                rows.endRow();
-            }
-            return true;
-        });
+              rows.reserve(
+                  qsizetype(table.values.size()) * 4, qsizetype(table.values.size()), table.rows);
+              // One buffer for every number: a string per cell would cost more than the rest.
+              char digits[ToolData::numberSize];
+              QChar number[32];
+              for (int r = 0; r < table.rows; ++r) {
+                  if (r % 4096 == 0) {
+                      vProgress.report(int(qint64(r) * 1000 / table.rows));
+                      if (vProgress.cancelled())
+                          return false;
+                  }
+                  for (int c = 0; c < table.columns(); ++c) {
+                      const double value = table.value(r, c);
+                      if (std::isnan(value)) {
+                          rows.addField(code);
+                          continue;
+                      }
+                      const int length = ToolData::numberText(digits, value, table.isFloat(c));
+                      for (int i = 0; i < length; ++i)
+                          number[i] = QLatin1Char(digits[i]);
+                      rows.addField(QStringView(number, length));
+                  }
+                  rows.endRow();
+              }
+              return true;
+          });
     if (result != DataLoad::Done)
         return Cancelled;
     mImport.setRows(std::move(rows), table.columns());
@@ -152,18 +169,36 @@ QString CStatsImport::valueLabel(int vRow, int vColumn) const
     return data->valueLabels.value(vColumn).value(data->value(vRow, vColumn));
 }
 
+QString CStatsImport::projectMissingValue(const QString& vCode) const
+{
+    const QString typed = vCode.trimmed();
+    return typed.isEmpty() ? QString::number(cSettings.missingValue()) : typed;
+}
+
+// Without a code typed, the settings' missing value stands for missing values, and the question
+// before writing says so.
 ProjectCheck CStatsImport::checkProject(const QString& vCode) const
 {
     ProjectCheck check;
+    const QString text = projectMissingValue(vCode);
     double code = 0;
-    if (!NumberText::read(vCode.trimmed(), &code))
+    if (!NumberText::read(text, &code))
         check.error = tr("Please enter a number as the MISSING value: the data file for the tool "
                          "writes it for every missing value.");
     else
-        check.error = codeInUse(code, vCode.trimmed());
+        check.error = codeInUse(code, text);
+    if (!check.error.isEmpty())
+        return check;
+    QStringList question;
+    if (vCode.trimmed().isEmpty() && missing.missingValues > 0)
+        question << tr("Missing values will be written as %1, the missing value of the settings.")
+                        .arg(text);
     const QString target = toolDataPath();
-    if (check.error.isEmpty() && QFileInfo::exists(target))
-        check.question = tr("%1 already exists.\nDo you want to replace it?").arg(target);
+    if (QFileInfo::exists(target))
+        question << tr("%1 already exists.\nDo you want to replace it?").arg(target);
+    else if (!question.isEmpty())
+        question << tr("Do you want to Continue?");
+    check.question = question.join(QLatin1Char('\n'));
     return check;
 }
 
@@ -187,12 +222,11 @@ QString CStatsImport::codeInUse(double vCode, const QString& vText) const
 bool CStatsImport::writeProject(const QString& vCode, QString* vDataFile)
 {
     const QString target = toolDataPath();
-    const QString text = vCode.trimmed();
+    const QString text = projectMissingValue(vCode);
     QString why;
     DataLoad writing;
-    const DataLoad::Result written
-        = writing.run(tr("Writing %1").arg(QFileInfo(target).fileName()),
-            [&](ReadProgress&) { return ToolData::write(target, *data, text, &why); });
+    const DataLoad::Result written = writing.run(tr("Writing %1").arg(QFileInfo(target).fileName()),
+        [&](ReadProgress&) { return ToolData::write(target, *data, text, &why); });
     if (written != DataLoad::Done) {
         reason = tr("The data file could not be written:\n%1\n%2").arg(target, why);
         return false;

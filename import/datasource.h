@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "categorycodes.h"
+#include "missingcodeguess.h"
 #include "textlines.h"
 
 class DocumentFill;
@@ -83,6 +84,8 @@ public:
 
     // The columns of words the table holds as categories.
     virtual QVector<CodedColumn> codedColumns() const { return {}; }
+    // A value the file seems to use as its missing-value code, to offer when none was typed.
+    virtual MissingCodeGuess::Found codeGuess() const { return {}; }
 
     // A new project: what must hold first, then writing the file its data command names
     // (vDataFile comes in as the file shown), then the MISSING value it gets.

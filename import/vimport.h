@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -34,8 +36,10 @@ public:
     static qsizetype largeTextChars();
 
 signals:
-    void do_NewProject(
-        const QString& vDataFileName, const QString& vDataHeaders, const QString& vMissingValue);
+    // vNominal: the columns coded as categories; vComments: their codes, one line each.
+    void do_NewProject(const QString& vDataFileName, const QString& vDataHeaders,
+        const QString& vMissingValue, const QStringList& vNominal = QStringList(),
+        const QStringList& vComments = QStringList());
 
 protected slots:
     void openHeaderEditor(int column);
@@ -63,6 +67,8 @@ private:
     void showText(const std::shared_ptr<DocumentFill>& vFill);
     void showLargeText(bool vLarge);
     void showNotices() const;
+    void offerMissingCode();
+    QString codesText() const;
     void resizeColumns();
     QString toolTip(QObject* vWatched, const QPoint& vPos) const;
     bool saveText();
@@ -83,6 +89,8 @@ private:
     QString dataFileName;
     bool importOk = false;
     bool editable = false;
+    bool codesAsked = false; // the question before the new project listed the codes
     std::unique_ptr<DataSource> source; // the file shown, or CImport's until one is
     VMissingData* missingView;
+    QSet<QString> codesOffered; // file and code: asked once
 };
