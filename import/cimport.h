@@ -42,6 +42,7 @@ public:
     void setDecimalComma(bool vComma) { comma = vComma; }
     // Whether the last import found a field in quotes: the tool reads no quotes.
     bool quotedFields() const { return quoted; }
+    void setQuotedFields(bool vQuoted) { quoted = vQuoted; }
 
     // The data file as last opened, read or saved.
     const FileHandling& file() const { return dataFile; }

@@ -48,18 +48,16 @@ void MissingCodeGuess::Ends::add(double vValue)
 }
 
 // A code stands apart when the nearest other value is at least a tenth of its size away:
-// 99 at the top of ages 20 to 98 is an age.
+// 99 at the top of ages 20 to 98 is an age. A column of one value has no range to be apart from.
 int MissingCodeGuess::codeAt(const Ends& vEnds, qint64* vCount)
 {
-    if (!vEnds.any)
+    if (!vEnds.hasNextMin)
         return 0;
-    if (vEnds.min < 0 && looksLikeCode(vEnds.min)
-        && (!vEnds.hasNextMin || vEnds.nextMin - vEnds.min >= -vEnds.min / 10)) {
+    if (vEnds.min < 0 && looksLikeCode(vEnds.min) && vEnds.nextMin - vEnds.min >= -vEnds.min / 10) {
         *vCount = vEnds.minCount;
         return int(vEnds.min);
     }
-    if (vEnds.max > 0 && looksLikeCode(vEnds.max)
-        && (!vEnds.hasNextMax || vEnds.max - vEnds.nextMax >= vEnds.max / 10)) {
+    if (vEnds.max > 0 && looksLikeCode(vEnds.max) && vEnds.max - vEnds.nextMax >= vEnds.max / 10) {
         *vCount = vEnds.maxCount;
         return int(vEnds.max);
     }

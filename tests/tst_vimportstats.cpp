@@ -247,7 +247,7 @@ void TestVImportStats::newProjectWritesToolData()
     QCOMPARE(spy.count(), 1);
     const QString dat = dir->filePath("survey.dat");
     const QString names = format == Xpt ? "ID AGE SEX" : "id age sex";
-    QCOMPARE(spy.at(0), (QVariantList {dat, names, "-9"}));
+    QCOMPARE(spy.at(0), (QVariantList {dat, names, "-9", QStringList(), QStringList()}));
     QCOMPARE(readBytes(dat), QByteArray("1 34 2\n2 -9 1\n3 51 -9\n"));
     QVERIFY(!screen->isVisible());
 
