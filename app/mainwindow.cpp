@@ -244,12 +244,13 @@ void MainWindow::on_import()
 {
     if (showOnce(importScreen))
         connect(importScreen, &VImport::do_NewProject, this,
-            qOverload<QString, QString, QString>(&MainWindow::on_import));
+            qOverload<QString, QString, QString, QStringList, QStringList>(&MainWindow::on_import));
 }
 
-void MainWindow::on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue)
+void MainWindow::on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue,
+    QStringList vNominal, QStringList vComments)
 {
-    addWorkspace()->on_import(vDataFileName, vDataHeaders, vMissingValue);
+    addWorkspace()->on_import(vDataFileName, vDataHeaders, vMissingValue, vNominal, vComments);
 }
 
 void MainWindow::on_actionImport_triggered()

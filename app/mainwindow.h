@@ -57,7 +57,8 @@ protected:
 private slots:
     void on_new();
     void on_import();
-    void on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue);
+    void on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue,
+        QStringList vNominal = QStringList(), QStringList vComments = QStringList());
     void on_actionImport_triggered();
     void on_open();
     void on_open(QString vImpFile);

@@ -48,6 +48,7 @@ public:
     // The header's names that could not be column names as they stood, "old → new", as the
     // last import changed them.
     QStringList nameChanges() const { return changedNames; }
+    void setQuotedFields(bool vQuoted) { quoted = vQuoted; }
 
     // The data file as last opened, read or saved.
     const FileHandling& file() const { return dataFile; }

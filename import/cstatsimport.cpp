@@ -29,6 +29,16 @@ QString cellName(int vRow, int vColumn)
     return letters + QString::number(vRow);
 }
 
+MissingCodeGuess::Found guessCode(const StatsTable& vTable)
+{
+    MissingCodeGuess guess(vTable.columns());
+    for (int r = 0; r < vTable.rows; ++r)
+        for (int c = 0; c < vTable.columns(); ++c)
+            if (!vTable.isMissing(r, c))
+                guess.add(c, vTable.value(r, c));
+    return guess.find();
+}
+
 } // namespace
 
 DataSource::Status CStatsImport::load(const QString& vCode, qsizetype)
@@ -64,6 +74,7 @@ DataLoad::Result CStatsImport::read(Qt::CaseSensitivity vNameCase, int vSheet)
     sheet.missingTokens = cSettings.importMissingTokens();
     auto table = std::make_shared<StatsTable>();
     MissingSummary summary;
+    MissingCodeGuess::Found found;
     reason.clear();
     DataLoad reading;
     const DataLoad::Result result = reading.run(
@@ -79,6 +90,7 @@ DataLoad::Result CStatsImport::read(Qt::CaseSensitivity vNameCase, int vSheet)
             if (read != StatsReader::Ok)
                 return false;
             summary = MissingSummary(MissingMask::fromTable(*table));
+            found = guessCode(*table);
             vProgress.report(1000);
             return !vProgress.cancelled();
         });
@@ -89,6 +101,7 @@ DataLoad::Result CStatsImport::read(Qt::CaseSensitivity vNameCase, int vSheet)
     fixedNames = fixed.names;
     changes = fixed.changes;
     missing = std::move(summary);
+    guess = found;
     return result;
 }
 
@@ -237,20 +250,37 @@ QString CStatsImport::valueLabel(int vRow, int vColumn) const
     return data->valueLabels.value(vColumn).value(data->value(vRow, vColumn));
 }
 
+QString CStatsImport::projectMissingValue(const QString& vCode) const
+{
+    const QString typed = vCode.trimmed();
+    return typed.isEmpty() ? QString::number(cSettings.missingValue()) : typed;
+}
+
+// Without a code typed, the settings' missing value stands for missing values, and the question
+// before writing says so.
 ProjectCheck CStatsImport::checkProject(const QString& vCode) const
 {
     ProjectCheck check;
+    const QString text = projectMissingValue(vCode);
     double code = 0;
-    if (!NumberText::read(vCode.trimmed(), &code))
+    if (!NumberText::read(text, &code))
         check.error = tr("Please enter a number as the MISSING value: the data file for the tool "
                          "writes it for every missing value.");
     else
-        check.error = codeInUse(code, vCode.trimmed());
+        check.error = codeInUse(code, text);
+    if (!check.error.isEmpty())
+        return check;
+    QStringList question;
+    if (vCode.trimmed().isEmpty() && missing.missingValues > 0)
+        question << tr("Missing values will be written as %1, the missing value of the settings.")
+                        .arg(text);
     const QString target = toolDataPath();
-    if (check.error.isEmpty() && QFileInfo::exists(target))
-        check.question = tr("%1 already exists.\nDo you want to replace it?").arg(target);
-    if (check.error.isEmpty())
-        check.dataQuestion = strayQuestion();
+    if (QFileInfo::exists(target))
+        question << tr("%1 already exists.\nDo you want to replace it?").arg(target);
+    else if (!question.isEmpty())
+        question << tr("Do you want to Continue?");
+    check.question = question.join(QLatin1Char('\n'));
+    check.dataQuestion = strayQuestion();
     return check;
 }
 
@@ -274,7 +304,7 @@ QString CStatsImport::codeInUse(double vCode, const QString& vText) const
 bool CStatsImport::writeProject(const QString& vCode, QString* vDataFile)
 {
     const QString target = toolDataPath();
-    const QString text = vCode.trimmed();
+    const QString text = projectMissingValue(vCode);
     QString why;
     DataLoad writing;
     const DataLoad::Result written = writing.run(tr("Writing %1").arg(QFileInfo(target).fileName()),

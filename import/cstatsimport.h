@@ -34,7 +34,9 @@ public:
 
     ProjectCheck checkProject(const QString& vCode) const override;
     bool writeProject(const QString& vCode, QString* vDataFile) override;
-    QString projectMissingValue(const QString& vCode) const override { return vCode.trimmed(); }
+    // The code typed, or the settings' missing value when none was.
+    QString projectMissingValue(const QString& vCode) const override;
+    MissingCodeGuess::Found codeGuess() const override { return guess; }
 
     QVector<CodedColumn> codedColumns() const override;
     QStringList sheetNames() const override;
@@ -59,4 +61,5 @@ private:
     QStringList fixedNames;
     QStringList changes;
     MissingSummary missing;
+    MissingCodeGuess::Found guess;
 };

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "categorycodes.h"
+#include "missingcodeguess.h"
 #include "textlines.h"
 
 class DocumentFill;
@@ -85,6 +86,8 @@ public:
 
     // The columns of words the table holds as categories.
     virtual QVector<CodedColumn> codedColumns() const { return {}; }
+    // A value the file seems to use as its missing-value code, to offer when none was typed.
+    virtual MissingCodeGuess::Found codeGuess() const { return {}; }
 
     // A workbook's sheets, and the one shown; reading another leaves the shown one when it
     // fails or is cancelled.

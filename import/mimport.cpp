@@ -170,7 +170,11 @@ MImport::Cell MImport::cell(int vRow, int vColumn) const
         = rules().kind(bytes.constData(), bytes.constData() + bytes.size(), &value);
     result.missing = kind == CellRules::Missing;
     result.number = kind == CellRules::Number
-        || (result.missing && rules().number(bytes.constData(), bytes.constData() + bytes.size(), &value));
+        || (result.missing
+            && rules().number(bytes.constData(), bytes.constData() + bytes.size(), &value));
+    if (kind == CellRules::Word && vColumn < categories.size())
+        result.code
+            = categories.at(vColumn).code(TextLines::decode(bytes.constData(), bytes.size()));
     result.text = result.number ? QStringLiteral("%1").arg(value, 0, 'f', 2)
                                 : TextLines::decode(bytes.constData(), bytes.size());
     return result;
@@ -191,11 +195,15 @@ QVariant MImport::data(const QModelIndex& index, int role) const
         const Cell c = cell(index.row(), index.column());
         if (c.missing)
             return QColor(0, 0, 0, 255);
-        return c.number ? QVariant() : QColor(255, 0, 0, 255);
+        return c.number || c.code > 0 ? QVariant() : QColor(255, 0, 0, 255);
     }
     case Qt::ForegroundRole: {
         const Cell c = cell(index.row(), index.column());
-        return c.number && !c.missing ? QVariant() : QColor(255, 255, 255, 255);
+        return (c.number || c.code > 0) && !c.missing ? QVariant() : QColor(255, 255, 255, 255);
+    }
+    case Qt::ToolTipRole: {
+        const Cell c = cell(index.row(), index.column());
+        return c.code > 0 ? tr("code %1").arg(c.code) : QVariant();
     }
     default:
         return QVariant();
@@ -227,7 +235,16 @@ void MImport::setRows(DataRows vRows, int vColumns)
     beginResetModel();
     rows = std::move(vRows);
     columns = vColumns;
+    categories.clear();
     endResetModel();
+}
+
+void MImport::setCategories(const QVector<CategoryCodes>& vCategories)
+{
+    categories = vCategories;
+    const int last = qMin(columns, int(names.size())) - 1;
+    if (rows.count() > 0 && last >= 0)
+        emit dataChanged(index(0, 0), index(rows.count() - 1, last));
 }
 
 QString MImport::headersText() const

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "categorycodes.h"
+
 class CellRules;
 
 // The imported cells, packed into UTF-8 text and the offsets that cut it into rows and fields:
@@ -82,6 +84,9 @@ public:
     // The field count of the widest row of the last import.
     int dataColumns() const { return columns; }
     const DataRows& dataRows() const { return rows; }
+    // Columns of words that are categories (per column; no words where it is none): their
+    // words are values, not cells the tool cannot read. New rows drop them.
+    void setCategories(const QVector<CategoryCodes>& vCategories);
 
     QStringList headers() const { return names; }
     QString header(int vColumn) const { return names.value(vColumn); }
@@ -105,6 +110,7 @@ private:
         QString text;
         bool number = false;
         bool missing = false;
+        int code = 0; // a category's word
     };
 
     Cell cell(int vRow, int vColumn) const;
@@ -117,6 +123,7 @@ private:
     mutable QString rulesCode;
     QStringList names {QStringLiteral("<NO DATA>")};
     DataRows rows;
+    QVector<CategoryCodes> categories;
     int columns = 0;
     const QString defaultNameFormat {QStringLiteral("Var%1")};
     static constexpr char rangeSeparator = '-';

@@ -159,7 +159,29 @@ bool VImport::showFile(const QString& vFileName, const CImport::Snapshot& vBefor
     }
     showTable(true);
     showNotices();
+    offerMissingCode();
     return true;
+}
+
+// A file that came with its own code, such as -99, is offered it once, when none was typed.
+void VImport::offerMissingCode()
+{
+    if (!ui->leImportMissingValue->text().trimmed().isEmpty())
+        return;
+    const MissingCodeGuess::Found found = source->codeGuess();
+    if (!found.isValid())
+        return;
+    const QString asked = dataFileName + QLatin1Char('\n') + QString::number(found.code);
+    if (codesOffered.contains(asked))
+        return;
+    codesOffered.insert(asked);
+    if (QMessageBox::question(nullptr, tr("Import Data"),
+            MissingCodeGuess::question(found, mImport.headers()),
+            QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    ui->leImportMissingValue->setText(QString::number(found.code));
+    on_pb_Import_clicked();
 }
 
 // After the table was filled: the text pane, the columns and the missing-data summary.
@@ -169,6 +191,11 @@ void VImport::showTable(bool vRead)
     // Only a text file's numbers may be written either way; the box shows what the import used.
     ui->chkDecimalComma->setEnabled(source->ownsText());
     ui->chkDecimalComma->setChecked(source->ownsText() && cImport.decimalComma());
+    QVector<CategoryCodes> categories(mImport.dataColumns());
+    for (const CodedColumn& coded : source->codedColumns())
+        if (coded.column < categories.size())
+            categories[coded.column] = coded.codes;
+    mImport.setCategories(categories);
     showSourceText(vRead);
     // Each step holds the window for a moment; together they would hold it for long.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -401,8 +428,13 @@ bool VImport::checksBeforeNewProject()
                nullptr, tr("Import Data"), check.dataQuestion, QMessageBox::Yes | QMessageBox::No)
             != QMessageBox::Yes)
         return false;
-    return check.question.isEmpty()
-        || QMessageBox::question(nullptr, tr("Import Data"), check.question,
+    // The codes go with the question before the project is made, or with the project.
+    const QString codes = codesText();
+    codesAsked = !check.question.isEmpty();
+    if (!codesAsked)
+        return true;
+    return QMessageBox::question(nullptr, tr("Import Data"),
+               codes.isEmpty() ? check.question : codes + QStringLiteral("\n\n") + check.question,
                QMessageBox::Yes | QMessageBox::No,
                check.yesByDefault ? QMessageBox::Yes : QMessageBox::NoButton)
         == QMessageBox::Yes;
@@ -485,8 +517,29 @@ void VImport::on_pb_NewProject_clicked()
             critical(source->failure());
         return;
     }
-    emit do_NewProject(dataFile, mImport.headersText(), source->projectMissingValue(code));
+    QStringList nominal;
+    QStringList comments;
+    for (const CodedColumn& coded : source->codedColumns()) {
+        nominal.append(mImport.header(coded.column));
+        comments.append(coded.codes.describe(mImport.header(coded.column)));
+    }
+    emit do_NewProject(
+        dataFile, mImport.headersText(), source->projectMissingValue(code), nominal, comments);
     hide();
+    if (!codesAsked && !comments.isEmpty())
+        QMessageBox::information(nullptr, tr("Import Data"), codesText(), QMessageBox::Ok);
+}
+
+// "The columns of words get numbers for the tool:\nsex: 1 = female, 2 = male"
+QString VImport::codesText() const
+{
+    QStringList lines;
+    for (const CodedColumn& coded : source->codedColumns())
+        lines.append(coded.codes.describe(mImport.header(coded.column)));
+    if (lines.isEmpty())
+        return QString();
+    return tr("The columns of words get numbers for the tool:\n%1")
+        .arg(lines.join(QLatin1Char('\n')));
 }
 
 void VImport::setEditFocus()

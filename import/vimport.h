@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -35,8 +36,10 @@ public:
     static qsizetype largeTextChars();
 
 signals:
-    void do_NewProject(
-        const QString& vDataFileName, const QString& vDataHeaders, const QString& vMissingValue);
+    // vNominal: the columns coded as categories; vComments: their codes, one line each.
+    void do_NewProject(const QString& vDataFileName, const QString& vDataHeaders,
+        const QString& vMissingValue, const QStringList& vNominal = QStringList(),
+        const QStringList& vComments = QStringList());
 
 protected slots:
     void openHeaderEditor(int column);
@@ -69,6 +72,8 @@ private:
     void showLargeText(bool vLarge);
     void showNotices() const;
     void showSheets();
+    void offerMissingCode();
+    QString codesText() const;
     void resizeColumns();
     QString toolTip(QObject* vWatched, const QPoint& vPos) const;
     bool saveText();
@@ -90,6 +95,8 @@ private:
     bool importOk = false;
     bool editable = false;
     QStringList shownTokens;
+    bool codesAsked = false; // the question before the new project listed the codes
     std::unique_ptr<DataSource> source; // the file shown, or CImport's until one is
     VMissingData* missingView;
+    QSet<QString> codesOffered; // file and code: asked once
 };

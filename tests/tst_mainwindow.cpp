@@ -25,8 +25,8 @@
 #include "fixtures.h"
 #include "mainwindow.h"
 #include "modalwatcher.h"
-#include "settingsobjects.h"
 #include "recentfiles.h"
+#include "settingsobjects.h"
 #include "statsfixtures.h"
 #include "toplevels.h"
 #include "vimport.h"
@@ -352,9 +352,10 @@ void TestMainWindow::newProjectFromData()
     QCOMPARE(window.findChildren<VImport*>().size(), 1); // the same screen again
 
     ModalWatcher watcher;
+    // Typed before the file is read: no code of the file's is offered.
+    screen->findChild<QLineEdit*>("leImportMissingValue")->setText("-99");
     watcher.answerFileDialog(data);
     screen->findChild<QToolButton*>("tb_Open")->click();
-    screen->findChild<QLineEdit*>("leImportMissingValue")->setText("-99");
     watcher.answerMessageBox(QMessageBox::Yes); // the data without its header line, in a copy
     screen->findChild<QPushButton*>("pb_NewProject")->click();
 

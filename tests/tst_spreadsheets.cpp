@@ -409,7 +409,9 @@ void TestSpreadsheets::strayWordsAskBeforeProject()
     watcher->answerMessageBox(QMessageBox::Yes);
     child<QAbstractButton>("pb_NewProject")->click();
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.at(0), (QVariantList {dat, "id score sex weight visit", "-99"}));
+    QCOMPARE(spy.at(0),
+        (QVariantList {dat, "id score sex weight visit", "-99", QStringList {"sex"},
+            QStringList {"sex: 1 = female, 2 = male"}}));
     QCOMPARE(readBytes(dat),
         QByteArray("1 1.5 2 61.5 43845\n2 -99 1 -99 44377.5\n3 0.3 -99 -99 -99\n"
                    "4 12 1 80 36525\n"));

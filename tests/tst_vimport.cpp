@@ -338,6 +338,8 @@ void TestVImport::openShowsTextAndTable()
 {
     makeScreen();
     const QString path = fixture("id score\n1 -99\n2 7.5\n");
+    // Typed first: a code the user has is not offered another.
+    child<QLineEdit>("leImportMissingValue")->setText("-99");
     openFile(path);
     QCOMPARE(child<QLineEdit>("le_FileName")->text(), path);
     QCOMPARE(child<QPlainTextEdit>("te_FileContent")->toPlainText(),
@@ -472,8 +474,9 @@ void TestVImport::newProjectEmits()
     cSettings.setVariablesSeparator(separator);
     makeScreen();
     const QString path = fixture(bytes);
-    openFile(path);
+    // Typed before the file is read, so no code of the file's is offered.
     child<QLineEdit>("leImportMissingValue")->setText(missing);
+    openFile(path);
     QSignalSpy newProject(screen.data(), &VImport::do_NewProject);
     const bool header = !copy.isNull();
     if (header)
@@ -483,7 +486,9 @@ void TestVImport::newProjectEmits()
 
     const QString copyPath = dir->filePath("data-noheader.dat");
     QCOMPARE(newProject.count(), 1);
-    QCOMPARE(newProject.first(), (QList<QVariant> {header ? copyPath : path, headers, missing}));
+    QCOMPARE(newProject.first(),
+        (QList<QVariant> {
+            header ? copyPath : path, headers, missing, QStringList(), QStringList()}));
     QVERIFY(!screen->isVisible());
     QCOMPARE(readBytes(path), bytes);
     QCOMPARE(readBytes(copyPath), copy);

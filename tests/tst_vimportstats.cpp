@@ -73,6 +73,8 @@ private slots:
     void valuesAtTheirOwnPrecision();
     void codeThatIsARealValue();
     void replacingAsks();
+    void noCodeTypedUsesSettings();
+    void codeOffered();
     void badFileKeepsTable_data();
     void badFileKeepsTable();
     void textFileSummary();
@@ -247,7 +249,7 @@ void TestVImportStats::newProjectWritesToolData()
     QCOMPARE(spy.count(), 1);
     const QString dat = dir->filePath("survey.dat");
     const QString names = format == Xpt ? "ID AGE SEX" : "id age sex";
-    QCOMPARE(spy.at(0), (QVariantList {dat, names, "-9"}));
+    QCOMPARE(spy.at(0), (QVariantList {dat, names, "-9", QStringList(), QStringList()}));
     QCOMPARE(readBytes(dat), QByteArray("1 34 2\n2 -9 1\n3 51 -9\n"));
     QVERIFY(!screen->isVisible());
 
@@ -355,6 +357,43 @@ void TestVImportStats::replacingAsks()
     child<QAbstractButton>("pb_NewProject")->click();
     QCOMPARE(readBytes(dat), QByteArray("1\n2\n"));
     QCOMPARE(spy.count(), 1);
+}
+
+// With the MISSING field empty the settings' missing value stands for missing values, and the
+// question before writing says so.
+void TestVImportStats::noCodeTypedUsesSettings()
+{
+    const QString path = dir->filePath("ages.sav");
+    QCOMPARE(write(Sav, path, {Variable("id"), Variable("age")}, {{1.0, 34.0}, {2.0, sysmis}}),
+        QString());
+    child<QLineEdit>("leImportMissingValue")->clear();
+    openFile(path);
+    QSignalSpy spy(screen.data(), &VImport::do_NewProject);
+    watcher->answerMessageBox(QMessageBox::Yes);
+    screen->show();
+    child<QAbstractButton>("pb_NewProject")->click();
+    QCOMPARE(watcher->boxTexts(),
+        QStringList {"Missing values will be written as -99, the missing "
+                     "value of the settings.\nDo you want to Continue?"});
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(2).toString(), QString("-99"));
+    QCOMPARE(readBytes(dir->filePath("ages.dat")), QByteArray("1 34\n2 -99\n"));
+}
+
+void TestVImportStats::codeOffered()
+{
+    const QString path = dir->filePath("coded.dta");
+    QCOMPARE(write(Dta, path, {Variable("x"), Variable("y")},
+                 {{-99.0, 1.0}, {5.0, -99.0}, {7.0, 3.0}, {6.0, -99.0}}),
+        QString());
+    child<QLineEdit>("leImportMissingValue")->clear();
+    watcher->answerFileDialog(path);
+    watcher->answerMessageBox(QMessageBox::Yes);
+    child<QAbstractButton>("tb_Open")->click();
+    QCOMPARE(watcher->boxTexts(),
+        QStringList {"-99 looks like a missing-value code: it is the lowest value of x (1 cell) "
+                     "and y (2 cells). Use -99 as the missing value?"});
+    QCOMPARE(child<QLineEdit>("leImportMissingValue")->text(), QString("-99"));
 }
 
 void TestVImportStats::badFileKeepsTable_data()

@@ -48,6 +48,8 @@ private slots:
     void newProjectText();
     void importFillsCaseInsensitively_data();
     void importFillsCaseInsensitively();
+    void importNominalAndCodes_data();
+    void importNominalAndCodes();
     void editThenUndoIsNotModified();
     void importedProjectUnsavedUntilSaved();
     void saveAddsExtension_data();
@@ -271,6 +273,53 @@ void TestWorkspace::importFillsCaseInsensitively()
     QCOMPARE(window->windowTitle(), QString("*Workspace"));
     QVERIFY(action(window, "actionSave")->isEnabled());
     QVERIFY(!action(window, "actionSaveAs")->isEnabled());
+}
+
+void TestWorkspace::importNominalAndCodes_data()
+{
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QStringList>("nominal");
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("start"); // the text's first lines
+    QTest::addColumn<QString>("nominalLine");
+
+    QTest::newRow("none coded") << "#"
+                                << " " << QStringList() << QStringList()
+                                << "# hashtag creates a comment line;\nDATA: a.dat;"
+                                << "NOMINAL: ;";
+    QTest::newRow("one coded column")
+        << "#"
+        << " " << QStringList {"sex"} << QStringList {"sex: 1 = female, 2 = male"}
+        << "# sex: 1 = female, 2 = male\n# hashtag creates a comment line;"
+        << "NOMINAL: sex;";
+    QTest::newRow("the settings' marker and separator")
+        << "//"
+        << "," << QStringList {"sex", "town"}
+        << QStringList {"sex: 1 = female, 2 = male", "town: 1 = Bern, 2 = Chur"}
+        << "// sex: 1 = female, 2 = male\n// town: 1 = Bern, 2 = Chur\n# hashtag"
+        << "NOMINAL: sex,town;";
+}
+
+// Columns of words come as codes: the project names them in NOMINAL and lists their codes.
+void TestWorkspace::importNominalAndCodes()
+{
+    QFETCH(QString, comment);
+    QFETCH(QString, separator);
+    QFETCH(QStringList, nominal);
+    QFETCH(QStringList, codes);
+    QFETCH(QString, start);
+    QFETCH(QString, nominalLine);
+
+    MSettings().setSyntaxComment(comment);
+    MSettings().setVariablesSeparator(separator);
+    applySettings();
+    auto* window = new Workspace;
+    window->on_import("a.dat", "id sex town", "-9", nominal, codes);
+    const QString text = editor(window)->toPlainText();
+    QVERIFY2(text.startsWith(start), qPrintable(text));
+    QVERIFY(text.split('\n').contains(nominalLine));
+    QCOMPARE(text.split('\n').size(), 16 + codes.size());
 }
 
 void TestWorkspace::editThenUndoIsNotModified()

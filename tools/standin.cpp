@@ -39,6 +39,10 @@ void usage()
            "  --flood N      write N numbered lines of about 60 bytes to standard output,\n"
            "                 as fast as possible\n"
            "  --exit CODE    end with exit code CODE (default 0)\n"
+           "  --read-data PATH  read the data file that the command file PATH names in DATA\n"
+           "                 as the tool reads data (numbers between blanks) and write\n"
+           "                 \"data: R rows of C values, M missing\" (MISSING counted), or\n"
+           "                 what it could not read; exit code 3 then\n"
            "  --quiet        do not print the arguments and the command file\n"
            "  --help         show this text\n"
            "Any other argument is only reported; an argument naming a readable file is\n"
@@ -84,6 +88,65 @@ void printCommandFile(const std::string& vPath)
     if (!text.str().empty() && text.str().back() != '\n')
         std::cout << "\n";
     std::cout << "end of command file\n";
+}
+
+// A command's value in a command file: "DATA: /path/file.dat;" gives "/path/file.dat".
+std::string commandValue(const std::string& vText, const std::string& vCommand)
+{
+    std::istringstream lines(vText);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, vCommand.size() + 1, vCommand + ":") != 0)
+            continue;
+        std::string value = line.substr(vCommand.size() + 1);
+        value = value.substr(0, value.find(';'));
+        const auto first = value.find_first_not_of(" \t");
+        const auto last = value.find_last_not_of(" \t\r");
+        return first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+    }
+    return {};
+}
+
+// Reads the data as the tool would: every field a number, every row as long as the first.
+int readData(const std::string& vCommandFile)
+{
+    std::ifstream commands(vCommandFile, std::ios::binary);
+    std::ostringstream text;
+    text << commands.rdbuf();
+    const std::string path = commandValue(text.str(), "DATA");
+    const std::string missing = commandValue(text.str(), "MISSING");
+    char* end = nullptr;
+    const double code = missing.empty() ? 0 : std::strtod(missing.c_str(), &end);
+    std::ifstream data(path, std::ios::binary);
+    if (!data) {
+        std::cout << "data: cannot open " << path << "\n";
+        return 3;
+    }
+    std::string line;
+    long rows = 0, width = -1, missingCount = 0;
+    while (std::getline(data, line)) {
+        std::istringstream fields(line);
+        std::string field;
+        long count = 0;
+        while (fields >> field) {
+            const double value = std::strtod(field.c_str(), &end);
+            if (*end != '\0') {
+                std::cout << "data: cannot read \"" << field << "\" in row " << rows + 1 << "\n";
+                return 3;
+            }
+            missingCount += !missing.empty() && value == code;
+            ++count;
+        }
+        if (width >= 0 && count != width) {
+            std::cout << "data: row " << rows + 1 << " has " << count << " values\n";
+            return 3;
+        }
+        width = count;
+        ++rows;
+    }
+    std::cout << "data: " << rows << " rows of " << width << " values, " << missingCount
+              << " missing\n";
+    return 0;
 }
 
 } // namespace
@@ -144,6 +207,12 @@ int main(int argc, char* argv[])
             for (long n = 1; n <= lines; ++n)
                 std::printf("line %09ld of the flood: 0.123456 1.234567 2.345678 3.45\n", n);
             std::fflush(stdout);
+        } else if (option == "--read-data" && hasValue) {
+            std::cout.flush();
+            const int read = readData(argv[++i]);
+            std::cout.flush();
+            if (read != 0)
+                exitCode = read;
         } else if (option == "--exit" && hasValue) {
             exitCode = std::atoi(argv[++i]);
         }

@@ -115,14 +115,23 @@ bool CommandDocument::overwriteAccepted(const std::function<bool(const QString&)
         + readChanges.join(QLatin1Char('\n')) + "\n\n" + tr("Save anyway?"));
 }
 
-QString CommandDocument::newProjectText(
-    const QString& vDataFileName, const QString& vDataHeaders, const QString& vMissingValue)
+QString CommandDocument::newProjectText(const QString& vDataFileName, const QString& vDataHeaders,
+    const QString& vMissingValue, const QStringList& vNominal, const QStringList& vComments)
 {
     QString text = defaultCommandSet();
     fillCommand(text, cSettings.missingCommand(), vMissingValue);
     fillCommand(text, cSettings.dataCommand(), vDataFileName);
     fillCommand(text, cSettings.variablesCommand(), vDataHeaders);
-    return text;
+    fillCommand(text, QStringLiteral("NOMINAL"), vNominal.join(cSettings.variablesSeparator()));
+    if (vComments.isEmpty())
+        return text;
+    // The comment lines end as the command set's own lines do.
+    const QString lineEnd
+        = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QString comments;
+    for (const QString& line : vComments)
+        comments += cSettings.syntaxComment() + QLatin1Char(' ') + line + lineEnd;
+    return comments + text;
 }
 
 QString CommandDocument::defaultCommandSet()

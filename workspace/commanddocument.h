@@ -27,10 +27,12 @@ public:
     // Closing without a prompt: what is unsaved is given up.
     void giveUpChanges() { modified = false; }
 
-    // A new project's text: the default command set, with the data file, the variables and the
-    // missing value filled in where given.
-    static QString newProjectText(
-        const QString& vDataFileName, const QString& vDataHeaders, const QString& vMissingValue);
+    // A new project's text: the default command set, with the data file, the variables, the
+    // missing value and the nominal variables filled in where given, and vComments (the codes
+    // of the nominal ones) as comment lines at the top.
+    static QString newProjectText(const QString& vDataFileName, const QString& vDataHeaders,
+        const QString& vMissingValue, const QStringList& vNominal = QStringList(),
+        const QStringList& vComments = QStringList());
     // Untitled from now on; vUnsaved: the text is the user's work until first saved.
     void startNew(bool vUnsaved);
     // Work restored from a crash backup: unsaved until saved, whatever the edits say.

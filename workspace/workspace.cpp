@@ -44,7 +44,8 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
     ui->tb_CleanBeforeRun->setChecked(cSettings.cleanBeforeRun());
 
     connectRunner();
-    targets = new RunTargetChooser(runs,
+    targets = new RunTargetChooser(
+        runs,
         {ui->actionTargetLocal, ui->actionTargetCluster, ui->actionFetchResults, ui->actionStop},
         ui->toolBar, [this] { return document.isUntitled() ? QString() : document.fileName(); },
         this);
@@ -263,10 +264,12 @@ bool Workspace::on_open(QString vImpFile)
     return true;
 }
 
-void Workspace::newProject(QString vDataFileName, QString vDataHeaders, QString vMissingValue)
+void Workspace::newProject(const QString& vDataFileName, const QString& vDataHeaders,
+    const QString& vMissingValue, const QStringList& vNominal, const QStringList& vComments)
 {
     document.startNew(false);
-    setEditorText(CommandDocument::newProjectText(vDataFileName, vDataHeaders, vMissingValue));
+    setEditorText(CommandDocument::newProjectText(
+        vDataFileName, vDataHeaders, vMissingValue, vNominal, vComments));
     document.setEdited(false);
     show();
 }
@@ -278,9 +281,10 @@ void Workspace::on_new()
     newProject(QString(), QString(), missing);
 }
 
-void Workspace::on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue)
+void Workspace::on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue,
+    QStringList vNominal, QStringList vComments)
 {
-    newProject(vDataFileName, vDataHeaders, vMissingValue);
+    newProject(vDataFileName, vDataHeaders, vMissingValue, vNominal, vComments);
     document.startNew(true);
     document.setEdited(true);
 }

@@ -50,7 +50,9 @@ signals:
 
 public slots:
     void on_new();
-    void on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue);
+    // vNominal: columns coded as categories; vComments: their codes, a comment line each.
+    void on_import(QString vDataFileName, QString vDataHeaders, QString vMissingValue,
+        QStringList vNominal = QStringList(), QStringList vComments = QStringList());
     bool on_open(QString vImpFile);
     bool on_save();
     bool on_close();
@@ -104,7 +106,9 @@ private:
     bool overwriteAccepted(const QString& vQuestion);
     void showModifiedState(bool vModified);
     void setEditorText(QString vText);
-    void newProject(QString vDataFileName, QString vDataHeaders, QString vMissingValue);
+    void newProject(const QString& vDataFileName, const QString& vDataHeaders,
+        const QString& vMissingValue, const QStringList& vNominal = QStringList(),
+        const QStringList& vComments = QStringList());
     void cleanOutputBeforeRun();
     void connectPanes();
     void connectEditActions();

@@ -28,6 +28,8 @@ void resetImportState()
     mImport.setRows(QList<QStringList>(), 0);
     mImport.resetHeader();
     cImport.importMissingValue(QString());
+    cImport.setDecimalComma(false);
+    cImport.setQuotedFields(false);
 }
 
 QByteArray readBytes(const QString& vPath)

@@ -1,0 +1,80 @@
+#include "texttooldata.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "cellrules.h"
+#include "mimport.h"
+#include "tooldata.h"
+
+QString TextToolData::pathFor(const QString& vSource)
+{
+    const QFileInfo source(vSource);
+    const QString plain = source.dir().filePath(source.completeBaseName() + QStringLiteral(".dat"));
+    if (QFileInfo(plain).absoluteFilePath() != source.absoluteFilePath())
+        return plain;
+    return source.dir().filePath(source.completeBaseName() + QStringLiteral("-tool.dat"));
+}
+
+void TextToolData::appendRow(QByteArray& vText, const DataRows& vRows, int vRow, int vColumns,
+    const CellRules& vRules, const QVector<CategoryCodes>& vCategories, const QByteArray& vCode)
+{
+    const DataRows::RowView row = vRows.rowView(vRow);
+    quint32 start = row.start;
+    for (int c = 0; c < vColumns; ++c) {
+        if (c > 0)
+            vText.append(' ');
+        if (c >= row.count) {
+            vText.append(vCode);
+            continue;
+        }
+        const char* begin = row.text + start;
+        const char* end = row.text + row.ends[c];
+        start = row.ends[c];
+        double value = 0;
+        const CellRules::Kind kind = vRules.kind(begin, end, &value);
+        if (kind == CellRules::Number) {
+            ToolData::appendNumber(vText, value, false);
+            continue;
+        }
+        const int code = kind == CellRules::Word && c < vCategories.size()
+            ? vCategories.at(c).code(QString::fromUtf8(begin, int(end - begin)))
+            : 0;
+        if (code > 0)
+            vText.append(QByteArray::number(code));
+        else
+            vText.append(vCode);
+    }
+    vText.append('\n');
+}
+
+bool TextToolData::write(const QString& vPath, const DataRows& vRows, int vColumns,
+    const CellRules& vRules, const QVector<CategoryCodes>& vCategories, const QByteArray& vCode,
+    QString* vReason, const std::function<bool(int)>& vGoOn)
+{
+    QSaveFile file(vPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *vReason = file.errorString();
+        return false;
+    }
+    // Written in slices so a large table never needs its whole text in memory.
+    QByteArray slice;
+    for (int r = 0; r < vRows.count(); ++r) {
+        if (r % 4096 == 0 && vGoOn && !vGoOn(r)) {
+            file.cancelWriting();
+            return false;
+        }
+        appendRow(slice, vRows, r, vColumns, vRules, vCategories, vCode);
+        if (slice.size() >= (1 << 20) || r + 1 == vRows.count()) {
+            if (file.write(slice) != slice.size())
+                break;
+            slice.clear();
+        }
+    }
+    if (!file.commit()) {
+        *vReason = file.errorString();
+        return false;
+    }
+    return true;
+}
