@@ -57,8 +57,12 @@ private slots:
     void offer_data();
     void offer();
     void standInReadsEveryValue();
+    void exportsReachTheTool_data();
+    void exportsReachTheTool();
 
 private:
+    // The stand-in tool's account of the data of the project the signal asked for.
+    QString standInReads(const QVariantList& vProject);
     QLineEdit* missingField() const
     {
         return screen->findChild<QLineEdit*>("leImportMissingValue");
@@ -443,22 +447,80 @@ void TestVImportCopy::standInReadsEveryValue()
     mImport.setHeaders({"id", "group", "score"});
     newProject({QMessageBox::Yes});
     QCOMPARE(spy->count(), 1);
-    const QVariantList args = spy->at(0);
+    QCOMPARE(standInReads(spy->at(0)), QString("data: 24 rows of 3 values, 22 missing\n"));
+}
+
+QString TestVImportCopy::standInReads(const QVariantList& vProject)
+{
     auto* project = new Workspace;
-    project->on_import(args.at(0).toString(), args.at(1).toString(), args.at(2).toString(),
-        args.at(3).toStringList(), args.at(4).toStringList());
+    project->on_import(vProject.at(0).toString(), vProject.at(1).toString(),
+        vProject.at(2).toString(), vProject.at(3).toStringList(), vProject.at(4).toStringList());
     const QString commands = project->findChild<QTextEdit*>("te_SyntaxEditor")->toPlainText();
     delete project;
-    QVERIFY2(commands.startsWith("# group: 1 = a, 2 = b\n"), qPrintable(commands));
-    QVERIFY(commands.contains("\nNOMINAL: group;"));
+    for (const QString& name : vProject.at(3).toStringList()) {
+        const QString words = vProject.at(4).toStringList().filter(name + ": ").value(0);
+        if (!commands.startsWith("# " + words + "\n") && !commands.contains("\n# " + words + "\n"))
+            return "no comment line for " + name + " in:\n" + commands;
+    }
+    if (!vProject.at(3).toStringList().isEmpty()
+        && !commands.contains("\nNOMINAL: " + vProject.at(3).toStringList().join(' ') + ";"))
+        return "no NOMINAL line in:\n" + commands;
     const QString commandFile = writeFixture(*dir, "project.imp", commands.toUtf8());
-
     QProcess tool;
     tool.start(standInToolPath(), {"--quiet", "--read-data", commandFile});
-    QVERIFY(tool.waitForFinished(60000));
-    QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()),
-        QString("data: 24 rows of 3 values, 22 missing\n"));
-    QCOMPARE(tool.exitCode(), 0);
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        return "the stand-in failed: " + QString::fromUtf8(tool.readAllStandardOutput());
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// Files as other programs wrote them (see the README beside each), opened, made a project of
+// with every question answered Yes, and read by the stand-in tool as the tool reads data.
+void TestVImportCopy::exportsReachTheTool_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("nominal");
+    QTest::addColumn<QString>("read");
+
+    const QString ofFour = "data: 4 rows of 4 values, 3 missing\n";
+    QTest::newRow("R write.csv") << "text-exports/r-write-csv.csv" << 1 << "sex" << ofFour;
+    QTest::newRow("R write.csv2") << "text-exports/r-write-csv2.csv" << 1 << "sex" << ofFour;
+    QTest::newRow("R write.table, tabs") << "text-exports/r-write-table-tab.txt" << 1 << "sex"
+                                         << ofFour;
+    QTest::newRow("R names with blanks") << "text-exports/r-names-with-blanks.csv" << 1 << "note"
+                                         << "data: 2 rows of 3 values, 1 missing\n";
+    const QString ofThree = "data: 4 rows of 3 values, 2 missing\n";
+    QTest::newRow("pandas, empty cells") << "text-exports/pandas-na-empty.csv" << 1 << ""
+                                         << ofThree;
+    QTest::newRow("pandas, NA") << "text-exports/pandas-na-NA.csv" << 1 << "" << ofThree;
+    QTest::newRow("pandas, dots") << "text-exports/pandas-na-dot.csv" << 1 << "" << ofThree;
+    QTest::newRow("pandas, decimal comma")
+        << "text-exports/pandas-semicolon-decimal-comma.csv" << 1 << "" << ofThree;
+    // The stray word, then the settings' code.
+    const QString sheet = "data: 4 rows of 5 values, 5 missing\n";
+    QTest::newRow("pandas to_excel, xlsx") << "spreadsheets/survey.xlsx" << 2 << "sex" << sheet;
+    QTest::newRow("pandas to_excel, ods") << "spreadsheets/survey.ods" << 2 << "sex" << sheet;
+}
+
+void TestVImportCopy::exportsReachTheTool()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, questions);
+    QFETCH(QString, nominal);
+    QFETCH(QString, read);
+
+    const QString path = dir->filePath(QFileInfo(fixture).fileName());
+    QVERIFY(QFile::copy(QStringLiteral(QUARN_TEST_DATA_DIR "/") + fixture, path));
+    watcher->answerFileDialog(path);
+    screen->findChild<QAbstractButton*>("tb_Open")->click();
+    QCOMPARE(mImport.rowCount(), read.section(' ', 1, 1).toInt());
+    QList<QMessageBox::StandardButton> yes;
+    for (int i = 0; i < questions; ++i)
+        yes.append(QMessageBox::Yes);
+    newProject(yes);
+    QCOMPARE(spy->count(), 1);
+    QCOMPARE(spy->at(0).at(3).toStringList().join(' '), nominal);
+    QCOMPARE(standInReads(spy->at(0)), read);
 }
 
 QTEST_MAIN(TestVImportCopy)
