@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "cimport.h"
 #include "csettings.h"
 #include "importobjects.h"
 #include "mimport.h"
@@ -145,6 +146,8 @@ DataSource::Status CStatsImport::refill(const QString& vCode)
           });
     if (result != DataLoad::Done)
         return Cancelled;
+    // The cells are written with a decimal point, whatever the text file before them used.
+    cImport.setDecimalComma(false);
     mImport.setRows(std::move(rows), table.columns());
     mImport.resetHeader();
     mImport.setHeaders(fixedNames);
@@ -226,7 +229,9 @@ QString CStatsImport::strayQuestion() const
 // The first rows, with the current code.
 QString CStatsImport::tableText(const QString& vCode) const
 {
-    return data ? QString::fromUtf8(ToolData::text(*data, vCode, previewRows)) : QString();
+    // As the copy for the tool will be written, with the settings' code when none is typed.
+    return data ? QString::fromUtf8(ToolData::text(*data, projectMissingValue(vCode), previewRows))
+                : QString();
 }
 
 // Missing in the file, whatever the code.

@@ -1,5 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -81,6 +83,7 @@ private slots:
     void strayWordsAskBeforeProject();
     void damagedFileKeepsTable_data();
     void damagedFileKeepsTable();
+    void readsWithPointAfterDecimalCommaFile();
 
 private:
     template <typename T> T* child(const char* vName) const
@@ -443,6 +446,22 @@ void TestSpreadsheets::damagedFileKeepsTable()
     QCOMPARE(child<QLineEdit>("le_FileName")->text(), shown);
     QCOMPARE(mImport.headers(), (QStringList {"id", "score", "sex", "weight", "visit"}));
     QCOMPARE(child<QComboBox>("cmbSheet")->count(), 2);
+}
+
+// A text file's decimal comma belongs to that file: the workbook opened after it keeps its
+// numbers.
+void TestSpreadsheets::readsWithPointAfterDecimalCommaFile()
+{
+    openFile(QStringLiteral(QUARN_TEST_DATA_DIR "/text-exports/r-write-csv2.csv"));
+    QVERIFY(child<QCheckBox>("chkDecimalComma")->isChecked());
+    openFile(copy("noheader.xlsx"), 0);
+    QVERIFY(!child<QCheckBox>("chkDecimalComma")->isChecked());
+    for (int r = 0; r < mImport.rowCount(); ++r)
+        for (int c = 0; c < mImport.columnCount(); ++c)
+            QVERIFY2(mImport.data(mImport.index(r, c), Qt::BackgroundRole).value<QColor>()
+                    != QColor(Qt::red),
+                qPrintable(mImport.data(mImport.index(r, c)).toString()));
+    QVERIFY(watcher->boxTexts().size() <= 1);
 }
 
 QTEST_MAIN(TestSpreadsheets)

@@ -233,8 +233,7 @@ void TestVImportCopy::rStyleFile()
             + "\nand the new project "
               "will use that file.\nMissing cells will be written as -99, the missing value of the "
               "settings.\nDo you want to Continue?");
-    QCOMPARE(readBytes(dat),
-        QByteArray("1 34 1 1.5\n2 -99 2 2\n3 -99 1 -99\n4 51 -99 -0.25\n"));
+    QCOMPARE(readBytes(dat), QByteArray("1 34 1 1.5\n2 -99 2 2\n3 -99 1 -99\n4 51 -99 -0.25\n"));
     QCOMPARE(spy->count(), 1);
     QCOMPARE(spy->at(0),
         (QVariantList {dat, "id age sex score", "-99", QStringList {"sex"},
@@ -485,13 +484,13 @@ void TestVImportCopy::exportsReachTheTool_data()
     const QString ofFour = "data: 4 rows of 4 values, 3 missing\n";
     QTest::newRow("R write.csv") << "text-exports/r-write-csv.csv" << 1 << "sex" << ofFour;
     QTest::newRow("R write.csv2") << "text-exports/r-write-csv2.csv" << 1 << "sex" << ofFour;
-    QTest::newRow("R write.table, tabs") << "text-exports/r-write-table-tab.txt" << 1 << "sex"
-                                         << ofFour;
+    QTest::newRow("R write.table, tabs")
+        << "text-exports/r-write-table-tab.txt" << 1 << "sex" << ofFour;
     QTest::newRow("R names with blanks") << "text-exports/r-names-with-blanks.csv" << 1 << "note"
                                          << "data: 2 rows of 3 values, 1 missing\n";
     const QString ofThree = "data: 4 rows of 3 values, 2 missing\n";
-    QTest::newRow("pandas, empty cells") << "text-exports/pandas-na-empty.csv" << 1 << ""
-                                         << ofThree;
+    QTest::newRow("pandas, empty cells")
+        << "text-exports/pandas-na-empty.csv" << 1 << "" << ofThree;
     QTest::newRow("pandas, NA") << "text-exports/pandas-na-NA.csv" << 1 << "" << ofThree;
     QTest::newRow("pandas, dots") << "text-exports/pandas-na-dot.csv" << 1 << "" << ofThree;
     QTest::newRow("pandas, decimal comma")

@@ -10,8 +10,8 @@
 #include "mainwindow.h"
 #include "mclusterstore.h"
 #include "msettings.h"
-#include "settingsobjects.h"
 #include "recentfiles.h"
+#include "settingsobjects.h"
 #include "vabout.h"
 #include "wmissingpicture.h"
 #include "workspace.h"
@@ -37,6 +37,9 @@
 #include <cstdio>
 
 #include <readstat.h>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 namespace {
 
@@ -103,6 +106,73 @@ ssize_t writeBytes(const void* vData, size_t vLength, void* vFile)
 {
     return ssize_t(
         static_cast<QFile*>(vFile)->write(static_cast<const char*>(vData), qint64(vLength)));
+}
+
+// A workbook as a spreadsheet program saves it: two sheets of pupils, with a text column, an
+// empty cell and an NA cell.
+QString writeWorkbook(const QDir& vDir)
+{
+    const QString path = vDir.filePath("school-survey.xlsx");
+    QuaZip zip(path);
+    zip.open(QuaZip::mdCreate);
+    const auto add = [&zip](const char* vName, const QByteArray& vXml) {
+        QuaZipFile part(&zip);
+        part.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(vName)));
+        part.write(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" + vXml);
+        part.close();
+    };
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    add("[Content_Types].xml",
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/></Types>)");
+    add("_rels/.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type=")"
+            + rel + R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)");
+    add("xl/workbook.xml",
+        "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel
+            + "\"><sheets>"
+              R"(<sheet name="pupils" sheetId="1" r:id="rId1"/><sheet name="schools" sheetId="2" r:id="rId2"/>)"
+              "</sheets></workbook>");
+    add("xl/_rels/workbook.xml.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type=")"
+            + rel
+            + R"(/worksheet" Target="worksheets/sheet1.xml"/>)"
+              R"(<Relationship Id="rId2" Type=")"
+            + rel
+            + R"(/worksheet" Target="worksheets/sheet2.xml"/>)"
+              "</Relationships>");
+    const auto sheet = [&main](const QList<QStringList>& vRows) {
+        QByteArray xml = "<worksheet xmlns=\"" + main + "\"><sheetData>";
+        for (const QStringList& row : vRows) {
+            xml += "<row>";
+            for (const QString& cell : row) {
+                bool number = false;
+                cell.toDouble(&number);
+                if (cell.isEmpty())
+                    xml += "<c/>";
+                else if (number)
+                    xml += "<c><v>" + cell.toUtf8() + "</v></c>";
+                else
+                    xml += R"(<c t="inlineStr"><is><t>)" + cell.toUtf8() + "</t></is></c>";
+            }
+            xml += "</row>";
+        }
+        return xml + "</sheetData></worksheet>";
+    };
+    add("xl/worksheets/sheet1.xml",
+        sheet({{"id", "school", "math", "reading", "gender"}, {"1", "1", "52.5", "48", "girl"},
+            {"2", "1", "NA", "51.5", "boy"}, {"3", "1", "47", "44.5", "boy"},
+            {"4", "2", "60.5", "", "girl"}, {"5", "2", "55", "57.5", ""},
+            {"6", "2", "49.5", "50", "girl"}, {"7", "3", "58", "61", "boy"},
+            {"8", "3", "43.5", "NA", "girl"}}));
+    add("xl/worksheets/sheet2.xml",
+        sheet({{"school", "pupils", "urban"}, {"1", "3", "1"}, {"2", "3", "0"}, {"3", "2", "1"}}));
+    zip.close();
+    return path;
 }
 
 // An SPSS file of a school survey whose values are missing in a few typical patterns.
@@ -236,11 +306,31 @@ int main(int argc, char* argv[])
     QMetaObject::invokeMethod(&window, "on_import");
     QWidget* import = area->activeSubWindow()->widget();
     nextFile = data;
-    import->findChild<QToolButton*>("tb_Open")->click();
     import->findChild<QLineEdit*>("leImportMissingValue")->setText("-99");
-    import->findChild<QPushButton*>("pb_Import")->click();
+    import->findChild<QToolButton*>("tb_Open")->click();
     area->activeSubWindow()->resize(760, 560);
     save(&window, "import.png");
+
+    // The same survey as R's write.csv2 exports it: quotes, NA, decimal commas and a column of
+    // words; then as a workbook with two sheets.
+    const QString export2 = dir.filePath("school-survey.csv");
+    QFile exportFile(export2);
+    exportFile.open(QIODevice::WriteOnly);
+    exportFile.write("\"id\";\"school\";\"math\";\"reading\";\"gender\"\n"
+                     "1;1;52,5;48;\"girl\"\n2;1;NA;51,5;\"boy\"\n3;1;47;44,5;\"boy\"\n"
+                     "4;2;60,5;NA;\"girl\"\n5;2;55;57,5;NA\n6;2;49,5;50;\"girl\"\n"
+                     "7;3;58;61;\"boy\"\n8;3;43,5;NA;\"girl\"\n");
+    exportFile.close();
+    import->findChild<QLineEdit*>("leImportMissingValue")->clear();
+    nextFile = export2;
+    import->findChild<QToolButton*>("tb_Open")->click();
+    area->activeSubWindow()->setGeometry(0, 0, 900, 690);
+    if (auto* splitter = import->findChild<QSplitter*>("splitter"))
+        splitter->setSizes({150, 250, 290});
+    save(&window, "import-r.png");
+    nextFile = writeWorkbook(dir);
+    import->findChild<QToolButton*>("tb_Open")->click();
+    save(&window, "import-spreadsheet.png");
 
     // The same screen with an SPSS file, its missing-data view and the picture on its own.
     nextFile = writeSpssFile(dir);
