@@ -996,26 +996,31 @@ void TestVImport::decimalCommaBox()
     makeScreen();
     auto* box = child<QCheckBox>("chkDecimalComma");
     openFile(fixture("a;b\n1,5;2\n"));
-    // A number shows plain, a word on red; both as the file writes them.
-    auto flagged = [] { return mImport.data(mImport.index(0, 0), Qt::BackgroundRole).isValid(); };
+    // Both read as the file writes them; a word, here a category's, is no plain number: it is
+    // on red or has its code as a tip.
+    auto number = [] {
+        const QModelIndex cell = mImport.index(0, 0);
+        return !mImport.data(cell, Qt::BackgroundRole).isValid()
+            && !mImport.data(cell, Qt::ToolTipRole).isValid();
+    };
     QVERIFY(box->isChecked());
     QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("1,5"));
-    QVERIFY(!flagged());
+    QVERIFY(number());
 
     QSignalSpy imported(&cImport, &CImport::did_import);
     box->click();
     QCOMPARE(imported.count(), 1);
     QVERIFY(!cImport.decimalComma());
     QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("1,5"));
-    QVERIFY(flagged());
+    QVERIFY(!number());
     click("pb_Import");
     QVERIFY(!box->isChecked());
-    QVERIFY(flagged());
+    QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("1,5"));
 
     openFile(writeFixture(*dir, "other.csv", "a;b\n2,5;1\n"));
     QVERIFY(box->isChecked());
     QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("2,5"));
-    QVERIFY(!flagged());
+    QVERIFY(number());
     openFile(writeFixture(*dir, "points.csv", "a,b\n2.5,1\n"));
     QVERIFY(!box->isChecked());
 }

@@ -298,10 +298,11 @@ void TestVImportStats::valuesAtTheirOwnPrecision()
         QString());
     openFile(path);
     QCOMPARE(child<QPlainTextEdit>("te_FileContent")->toPlainText().toUtf8(), expected);
-    // The table holds the same texts, whatever it shows.
+    // The table holds and shows the same texts.
     QCOMPARE(mImport.dataRows().row(0).join(' ') + '\n',
         QString(expected.left(expected.indexOf('\n') + 1)));
-    QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("5.1"));
+    QCOMPARE(mImport.data(mImport.index(0, 0)).toString(),
+        QString(expected.left(expected.indexOf(' '))));
 
     screen->show();
     child<QAbstractButton>("pb_NewProject")->click();
