@@ -164,19 +164,14 @@ MImport::Cell MImport::cell(int vRow, int vColumn) const
         result.missing = vColumn < columns;
         return result;
     }
+    // A number shows as the file writes it: rounding it here would hide digits the tool reads.
     const QByteArray bytes = rows.fieldBytes(vRow, vColumn);
-    double value = 0;
-    const CellRules::Kind kind
-        = rules().kind(bytes.constData(), bytes.constData() + bytes.size(), &value);
+    const CellRules::Kind kind = rules().kind(bytes.constData(), bytes.constData() + bytes.size());
     result.missing = kind == CellRules::Missing;
-    result.number = kind == CellRules::Number
-        || (result.missing
-            && rules().number(bytes.constData(), bytes.constData() + bytes.size(), &value));
+    result.number = kind == CellRules::Number;
+    result.text = TextLines::decode(bytes.constData(), bytes.size());
     if (kind == CellRules::Word && vColumn < categories.size())
-        result.code
-            = categories.at(vColumn).code(TextLines::decode(bytes.constData(), bytes.size()));
-    result.text = result.number ? QStringLiteral("%1").arg(value, 0, 'f', 2)
-                                : TextLines::decode(bytes.constData(), bytes.size());
+        result.code = categories.at(vColumn).code(result.text);
     return result;
 }
 

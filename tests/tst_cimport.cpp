@@ -1,3 +1,4 @@
+#include <QColor>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,6 +28,20 @@ QList<QStringList> shownRows()
         shown << cells;
     }
     return shown;
+}
+
+// The cells shown on red: what the table takes for no number. Numbers show as the file writes
+// them, so only the colour tells "1,5" read with a decimal comma from the word "1,5".
+QStringList flaggedCells()
+{
+    QStringList flagged;
+    for (int row = 0; row < mImport.rowCount(); ++row)
+        for (int column = 0; column < mImport.columnCount(); ++column) {
+            const QModelIndex cell = mImport.index(row, column);
+            if (mImport.data(cell, Qt::BackgroundRole).value<QColor>() == QColor(Qt::red))
+                flagged << mImport.data(cell).toString();
+        }
+    return flagged;
 }
 
 QByteArray wideLine(int vFields, char vSeparator)
@@ -122,71 +137,68 @@ void TestCImport::importData_data()
     using Rows = QList<QStringList>;
     QTest::newRow("spaces with header")
         << QByteArray("a b c\n1 2 3\n4   5 6\n") << " " << true << QStringList {"a", "b", "c"}
-        << Rows {{"1.00", "2.00", "3.00"}, {"4.00", "5.00", "6.00"}};
+        << Rows {{"1", "2", "3"}, {"4", "5", "6"}};
     // A header holding the data separator is cut where the data is, whatever the names setting.
     QTest::newRow("comma header, space between names")
         << QByteArray("a,b,c\n1,2,3\n") << " " << true << QStringList {"a", "b", "c"}
-        << Rows {{"1.00", "2.00", "3.00"}};
+        << Rows {{"1", "2", "3"}};
     QTest::newRow("semicolon header with blanks")
         << QByteArray(" id ; age ;sex \n1;2;3\n") << " " << true << QStringList {"id", "age", "sex"}
-        << Rows {{"1.00", "2.00", "3.00"}};
+        << Rows {{"1", "2", "3"}};
     QTest::newRow("header shorter than the rows")
         << QByteArray("id,age\n1,2,3\n") << " " << true << QStringList {"id", "age", "Var2"}
-        << Rows {{"1.00", "2.00", "3.00"}};
+        << Rows {{"1", "2", "3"}};
     QTest::newRow("comma header with a range")
         << QByteArray("id,x1-x2\n1,2,3\n") << " " << true << QStringList {"id", "x1", "x2"}
-        << Rows {{"1.00", "2.00", "3.00"}};
+        << Rows {{"1", "2", "3"}};
     QTest::newRow("comma header, comma between names")
         << QByteArray("a,b,c\n1,2,3\n") << "," << true << QStringList {"a", "b", "c"}
-        << Rows {{"1.00", "2.00", "3.00"}};
+        << Rows {{"1", "2", "3"}};
     QTest::newRow("numbers only") << QByteArray("1 2\n-3 +4e-1\n") << " " << true
                                   << QStringList {"Var0", "Var1"}
-                                  << Rows {{"1.00", "2.00"}, {"-3.00", "0.40"}};
+                                  << Rows {{"1", "2"}, {"-3", "+4e-1"}};
     QTest::newRow("blank lines anywhere")
         << QByteArray("a b\n\n1 2\n   \n3 4\n\n") << " " << true << QStringList {"a", "b"}
-        << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}};
+        << Rows {{"1", "2"}, {"3", "4"}};
     QTest::newRow("CR LF line ends") << QByteArray("a;b\r\n1;2\r\n") << " " << true
-                                     << QStringList {"a", "b"} << Rows {{"1.00", "2.00"}};
+                                     << QStringList {"a", "b"} << Rows {{"1", "2"}};
     QTest::newRow("empty file") << QByteArray() << " " << true << QStringList() << Rows();
     QTest::newRow("header only") << QByteArray("a b c\n") << " " << true << QStringList() << Rows();
     QTest::newRow("one column") << QByteArray("y\n1\n2\n") << " " << true << QStringList {"y"}
-                                << Rows {{"1.00"}, {"2.00"}};
+                                << Rows {{"1"}, {"2"}};
     QTest::newRow("rows of different lengths")
         << QByteArray("1 2 3\n4\n5 6\n") << " " << true << QStringList {"Var0", "Var1", "Var2"}
-        << Rows {{"1.00", "2.00", "3.00"}, {"4.00", "()", "()"}, {"5.00", "6.00", "()"}};
+        << Rows {{"1", "2", "3"}, {"4", "()", "()"}, {"5", "6", "()"}};
     QTest::newRow("spaces around commas, empty field")
         << QByteArray("4,5,6,7\n1 , 2,,3\n") << " " << true
         << QStringList {"Var0", "Var1", "Var2", "Var3"}
-        << Rows {{"4.00", "5.00", "6.00", "7.00"}, {"1.00", "2.00", "()", "3.00"}};
+        << Rows {{"4", "5", "6", "7"}, {"1", "2", "()", "3"}};
     QTest::newRow("white space inside a field")
         << QByteArray("1,2\n3, 4   5 ,6\n") << " " << true << QStringList {"Var0", "Var1", "Var2"}
-        << Rows {{"1.00", "2.00", "()"}, {"3.00", "4 5", "6.00"}};
-    QTest::newRow("no-break space separated")
-        << QByteArray("1\xc2\xa0\xc2\xa0"
-                      "2\n3\xc2\xa0"
-                      "4\n")
-        << " " << true << QStringList {"Var0", "Var1", "Var2"}
-        << Rows {{"1.00", "()", "2.00"}, {"3.00", "4.00", "()"}};
+        << Rows {{"1", "2", "()"}, {"3", "4 5", "6"}};
+    QTest::newRow("no-break space separated") << QByteArray("1\xc2\xa0\xc2\xa0"
+                                                            "2\n3\xc2\xa0"
+                                                            "4\n")
+                                              << " " << true << QStringList {"Var0", "Var1", "Var2"}
+                                              << Rows {{"1", "()", "2"}, {"3", "4", "()"}};
     QTest::newRow("upper-case exponents")
         << QByteArray("1.5E3,2\n1E5,-2.5E-1\n") << " " << true << QStringList {"Var0", "Var1"}
-        << Rows {{"1500.00", "2.00"}, {"100000.00", "-0.25"}};
+        << Rows {{"1.5E3", "2"}, {"1E5", "-2.5E-1"}};
     QTest::newRow("blanks after commas")
         << QByteArray("1, 2\n3, 4\n") << " " << true << QStringList {"Var0", "Var1"}
-        << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}};
+        << Rows {{"1", "2"}, {"3", "4"}};
     QTest::newRow("mixed separators")
         << QByteArray("1,2\n3,4\n5;6\n") << " " << false << QStringList {"Var0", "Var1"}
-        << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}, {"5;6", "()"}};
+        << Rows {{"1", "2"}, {"3", "4"}, {"5;6", "()"}};
     QTest::newRow("text code") << QByteArray("a b\n1 NA\n2 3\n") << " " << true
-                               << QStringList {"a", "b"}
-                               << Rows {{"1.00", "(NA)"}, {"2.00", "3.00"}};
-    QTest::newRow("tab separated")
-        << QByteArray("a\tb\n1\t2\n3\t\t4\n 5 \t6 7\n") << " " << true
-        << QStringList {"a", "b", "Var2"}
-        << Rows {{"1.00", "2.00", "()"}, {"3.00", "()", "4.00"}, {"5.00", "6 7", "()"}};
+                               << QStringList {"a", "b"} << Rows {{"1", "(NA)"}, {"2", "3"}};
+    QTest::newRow("tab separated") << QByteArray("a\tb\n1\t2\n3\t\t4\n 5 \t6 7\n") << " " << true
+                                   << QStringList {"a", "b", "Var2"}
+                                   << Rows {{"1", "2", "()"}, {"3", "()", "4"}, {"5", "6 7", "()"}};
     // The replacement character is the only candidate, so it separates, and the first line,
     // holding a space that is not the separator, counts as names, made column names.
     QTest::newRow("invalid UTF-8") << QByteArray("1 2\n3 \xff\n") << " " << true
-                                   << QStringList {"v1", "v2"} << Rows {{"3.00", "()"}};
+                                   << QStringList {"v1", "v2"} << Rows {{"3", "()"}};
     QTest::newRow("binary garbage")
         << QByteArray("\x01\x02\x03\n\x7f\x80\x81\x00\x05\x06", 10) << " " << false
         << QStringList {"___", "Var1"} << Rows {{"()", "\ufffd\ufffd"}};
@@ -236,49 +248,48 @@ void TestCImport::exportsAsWritten_data()
     QTest::newRow("quoted header, NA cells")
         << QByteArray("\"id\",\"age\",\"sex\"\n1,34,\"female\"\n2,NA,\"male\"\n") << true << true
         << false << QStringList {"id", "age", "sex"} << QStringList()
-        << Rows {{"1.00", "34.00", "female"}, {"2.00", "(NA)", "male"}};
+        << Rows {{"1", "34", "female"}, {"2", "(NA)", "male"}};
     QTest::newRow("doubled quote inside quotes")
         << QByteArray("id,said\n1,\"a \"\"b\"\" c\"\n2,\"\"\"\"\n") << true << true << false
-        << QStringList {"id", "said"} << QStringList()
-        << Rows {{"1.00", "a \"b\" c"}, {"2.00", "\""}};
+        << QStringList {"id", "said"} << QStringList() << Rows {{"1", "a \"b\" c"}, {"2", "\""}};
     QTest::newRow("separator and line break inside quotes")
         << QByteArray("id,note,x\n1,\"a, b\",2\n2, \"two\nlines\" ,3\n4,5,6\n") << true << true
         << false << QStringList {"id", "note", "x"} << QStringList()
-        << Rows {{"1.00", "a, b", "2.00"}, {"2.00", "two lines", "3.00"}, {"4.00", "5.00", "6.00"}};
+        << Rows {{"1", "a, b", "2"}, {"2", "two lines", "3"}, {"4", "5", "6"}};
     QTest::newRow("empty, NA and dot cells")
         << QByteArray("a,b,c\n1,,.\nNA,2,3\n") << true << false << false
         << QStringList {"a", "b", "c"} << QStringList()
-        << Rows {{"1.00", "()", "(.)"}, {"(NA)", "2.00", "3.00"}};
+        << Rows {{"1", "()", "(.)"}, {"(NA)", "2", "3"}};
     QTest::newRow("semicolons, decimal comma")
         << QByteArray("a;b\n1,5;-0,25\n2;3\n") << true << false << true << QStringList {"a", "b"}
-        << QStringList() << Rows {{"1.50", "-0.25"}, {"2.00", "3.00"}};
+        << QStringList() << Rows {{"1,5", "-0,25"}, {"2", "3"}};
     QTest::newRow("tabs, decimal comma, no header")
         << QByteArray("1,5\t2\n3\t4,75\n") << true << false << true << QStringList {"Var0", "Var1"}
-        << QStringList() << Rows {{"1.50", "2.00"}, {"3.00", "4.75"}};
+        << QStringList() << Rows {{"1,5", "2"}, {"3", "4,75"}};
     QTest::newRow("commas and points: no decimal comma")
         << QByteArray("a,b\n1.5,2\n") << true << false << false << QStringList {"a", "b"}
-        << QStringList() << Rows {{"1.50", "2.00"}};
+        << QStringList() << Rows {{"1.5", "2"}};
     QTest::newRow("semicolons and points: no decimal comma")
         << QByteArray("a;b\n1.5;2\n3;4\n") << true << false << false << QStringList {"a", "b"}
-        << QStringList() << Rows {{"1.50", "2.00"}, {"3.00", "4.00"}};
+        << QStringList() << Rows {{"1.5", "2"}, {"3", "4"}};
     QTest::newRow("names with blanks")
         << QByteArray("id,first score,age group\n1,2,3\n") << true << false << false
         << QStringList {"id", "first_score", "age_group"}
         << QStringList {"first score → first_score", "age group → age_group"}
-        << Rows {{"1.00", "2.00", "3.00"}};
+        << Rows {{"1", "2", "3"}};
     QTest::newRow("quoted numbers are no header")
         << QByteArray("\"1\",\"2\"\n3,4\n") << true << true << false << QStringList {"Var0", "Var1"}
-        << QStringList() << Rows {{"1.00", "2.00"}, {"3.00", "4.00"}};
+        << QStringList() << Rows {{"1", "2"}, {"3", "4"}};
     QTest::newRow("header of missing tokens is no header")
         << QByteArray("NA,1\n2,3\n") << true << false << false << QStringList {"Var0", "Var1"}
-        << QStringList() << Rows {{"(NA)", "1.00"}, {"2.00", "3.00"}};
+        << QStringList() << Rows {{"(NA)", "1"}, {"2", "3"}};
     QTest::newRow("name over two lines")
         << QByteArray("\"first\nname\",b\n1,2\n") << true << true << false
         << QStringList {"first_name", "b"} << QStringList {"first name → first_name"}
-        << Rows {{"1.00", "2.00"}};
+        << Rows {{"1", "2"}};
     QTest::newRow("quote never closed")
         << QByteArray("a,b\n1,\"x\n2,3\n") << true << false << false << QStringList {"a", "b"}
-        << QStringList() << Rows {{"1.00", "\"x"}, {"2.00", "3.00"}};
+        << QStringList() << Rows {{"1", "\"x"}, {"2", "3"}};
 }
 
 void TestCImport::exportsAsWritten()
@@ -302,6 +313,8 @@ void TestCImport::exportsAsWritten()
     QCOMPARE(mImport.headers(), names);
     QCOMPARE(cImport.nameChanges(), changes);
     QCOMPARE(shownRows(), rows);
+    if (comma)
+        QCOMPARE(flaggedCells(), QStringList()); // these files hold only numbers
 }
 
 // The user's mark holds for the file through a refresh; another file is looked at again.
@@ -314,13 +327,15 @@ void TestCImport::decimalCommaChosen()
     cImport.chooseDecimalComma(false);
     QVERIFY(cImport.importData());
     QVERIFY(!cImport.decimalComma());
-    QCOMPARE(shownRows(), (QList<QStringList> {{"1,5", "2.00"}}));
+    QCOMPARE(shownRows(), (QList<QStringList> {{"1,5", "2"}}));
+    QCOMPARE(flaggedCells(), QStringList {"1,5"});
 
     open(writeFixture(*dir, "other.csv", "a;b\n2,5;3\n"));
     cImport.read();
     QVERIFY(cImport.importData());
     QVERIFY(cImport.decimalComma());
-    QCOMPARE(shownRows(), (QList<QStringList> {{"2.50", "3.00"}}));
+    QCOMPARE(shownRows(), (QList<QStringList> {{"2,5", "3"}}));
+    QCOMPARE(flaggedCells(), QStringList());
 }
 
 // The files R and pandas wrote (tests/data/text-exports/README.md), as they wrote them.
@@ -333,18 +348,20 @@ void TestCImport::programExports_data()
 
     using Rows = QList<QStringList>;
     const QStringList rNames {"id", "age", "sex", "score"};
-    const Rows rRows {{"1.00", "34.00", "female", "1.50"}, {"2.00", "(NA)", "male", "-0.25"},
-        {"3.00", "51.00", "(NA)", "(NA)"}, {"4.00", "27.00", "male", "12.00"}};
+    const Rows rRows {{"1", "34", "female", "1.5"}, {"2", "(NA)", "male", "-0.25"},
+        {"3", "51", "(NA)", "(NA)"}, {"4", "27", "male", "12"}};
+    const Rows rCommaRows {{"1", "34", "female", "1,5"}, {"2", "(NA)", "male", "-0,25"},
+        {"3", "51", "(NA)", "(NA)"}, {"4", "27", "male", "12"}};
     QTest::newRow("R write.csv") << "r-write-csv.csv" << false << rNames << rRows;
-    QTest::newRow("R write.csv2") << "r-write-csv2.csv" << true << rNames << rRows;
-    QTest::newRow("R write.table, tabs") << "r-write-table-tab.txt" << true << rNames << rRows;
+    QTest::newRow("R write.csv2") << "r-write-csv2.csv" << true << rNames << rCommaRows;
+    QTest::newRow("R write.table, tabs") << "r-write-table-tab.txt" << true << rNames << rCommaRows;
     QTest::newRow("R, names with blanks")
         << "r-names-with-blanks.csv" << false << QStringList {"id", "first_score", "note"}
-        << Rows {{"1.00", "3.50", "a, b"}, {"2.00", "(NA)", "say \"hi\""}};
+        << Rows {{"1", "3.5", "a, b"}, {"2", "(NA)", "say \"hi\""}};
     const QStringList pandasNames {"id", "age", "score"};
     auto pandasRows = [](const QString& vMissing) {
-        return Rows {{"1.00", "34.00", "1.50"}, {"2.00", vMissing, "-0.25"},
-            {"3.00", "51.00", vMissing}, {"4.00", "27.00", "12.00"}};
+        return Rows {{"1", "34.0", "1.5"}, {"2", vMissing, "-0.25"}, {"3", "51.0", vMissing},
+            {"4", "27.0", "12.0"}};
     };
     QTest::newRow("pandas, empty cells")
         << "pandas-na-empty.csv" << false << pandasNames << pandasRows("()");
@@ -352,7 +369,9 @@ void TestCImport::programExports_data()
     QTest::newRow("pandas, dot") << "pandas-na-dot.csv" << false << pandasNames
                                  << pandasRows("(.)");
     QTest::newRow("pandas, semicolons and decimal comma")
-        << "pandas-semicolon-decimal-comma.csv" << true << pandasNames << pandasRows("()");
+        << "pandas-semicolon-decimal-comma.csv" << true << pandasNames
+        << Rows {{"1", "34,0", "1,5"}, {"2", "()", "-0,25"}, {"3", "51,0", "()"},
+               {"4", "27,0", "12,0"}};
 }
 
 void TestCImport::programExports()
@@ -383,13 +402,13 @@ void TestCImport::largeInput_data()
     QTest::addColumn<QString>("lastOfFirstRow");
 
     QTest::newRow("thousands of columns") << wideLine(3000, ',') + "\n" + wideLine(3000, ',') + "\n"
-                                          << 2 << 3000 << "999.00";
+                                          << 2 << 3000 << "999";
     QTest::newRow("line of several megabytes") << "1 2\n" + wideLine(700000, ' ') + "\n3\n"
                                                << 3 << 700000 << "()";
     QByteArray many;
     for (int row = 0; row < 20000; ++row)
         many += wideLine(10, ' ') + "\n";
-    QTest::newRow("many rows") << many << 20000 << 10 << "9.00";
+    QTest::newRow("many rows") << many << 20000 << 10 << "9";
 }
 
 void TestCImport::largeInput()
@@ -421,7 +440,7 @@ void TestCImport::importUsesSavedText()
 
     QVERIFY(cImport.importData());
     QCOMPARE(mImport.headers(), (QStringList {"p", "q", "r"}));
-    QCOMPARE(shownRows(), (QList<QStringList> {{"7.00", "8.00", "9.00"}}));
+    QCOMPARE(shownRows(), (QList<QStringList> {{"7", "8", "9"}}));
 }
 
 void TestCImport::checkHeaderAnswered_data()

@@ -256,25 +256,29 @@ void TestMImport::cellRoles_data()
     QTest::addColumn<QString>("display");
     QTest::addColumn<QString>("look"); // "plain", "missing" or "flagged"
 
-    QTest::newRow("exponent") << "1e3"
-                              << "-99"
-                              << "1000.00"
-                              << "plain";
-    QTest::newRow("two decimals") << "2.345"
-                                  << "-99"
-                                  << "2.35"
-                                  << "plain";
+    QTest::newRow("exponent as written") << "1e3"
+                                         << "-99"
+                                         << "1e3"
+                                         << "plain";
+    QTest::newRow("every digit kept") << "2.345"
+                                      << "-99"
+                                      << "2.345"
+                                      << "plain";
     QTest::newRow("negative") << "-3"
                               << "-99"
-                              << "-3.00"
+                              << "-3"
                               << "plain";
+    QTest::newRow("plus sign kept") << "+2"
+                                    << "-99"
+                                    << "+2"
+                                    << "plain";
     QTest::newRow("missing code") << "-99"
                                   << "-99"
-                                  << "(-99.00)"
+                                  << "(-99)"
                                   << "missing";
     QTest::newRow("missing written as decimal") << "-99.0"
                                                 << "-99"
-                                                << "(-99.00)"
+                                                << "(-99.0)"
                                                 << "missing";
     QTest::newRow("word") << "abc"
                           << "-99"
@@ -302,7 +306,7 @@ void TestMImport::cellRoles_data()
                                           << "flagged";
     QTest::newRow("code 0 marks zero") << "0"
                                        << "0"
-                                       << "(0.00)"
+                                       << "(0)"
                                        << "missing";
     QTest::newRow("code 0, absent") << "<absent>"
                                     << "0"
@@ -310,11 +314,11 @@ void TestMImport::cellRoles_data()
                                     << "missing";
     QTest::newRow("decimal code marks nothing") << "-99"
                                                 << "-99.5"
-                                                << "-99.00"
+                                                << "-99"
                                                 << "plain";
     QTest::newRow("decimal code, decimal cell") << "-99.5"
                                                 << "-99.5"
-                                                << "-99.50"
+                                                << "-99.5"
                                                 << "plain";
     QTest::newRow("word code marks nothing") << "abc"
                                              << "abc"
@@ -322,11 +326,11 @@ void TestMImport::cellRoles_data()
                                              << "flagged";
     QTest::newRow("empty code marks nothing") << "0"
                                               << ""
-                                              << "0.00"
+                                              << "0"
                                               << "plain";
     QTest::newRow("padded code") << "-99"
                                  << " -99 "
-                                 << "(-99.00)"
+                                 << "(-99)"
                                  << "missing";
 }
 
@@ -366,10 +370,10 @@ void TestMImport::missingCodeReadAtEachCall()
     MImport model;
     fill(model, {{"-99", "5"}});
     cImport.importMissingValue("-99");
-    QCOMPARE(model.data(model.index(0, 0)).toString(), QString("(-99.00)"));
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QString("(-99)"));
     cImport.importMissingValue("5");
-    QCOMPARE(model.data(model.index(0, 0)).toString(), QString("-99.00"));
-    QCOMPARE(model.data(model.index(0, 1)).toString(), QString("(5.00)"));
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QString("-99"));
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QString("(5)"));
 }
 
 void TestMImport::headerData()
@@ -422,8 +426,8 @@ void TestMImport::unicodeFieldsRoundTrip()
         const QString empty = fields.at(column).isEmpty() ? QString("()") : QString();
         QCOMPARE(model.data(model.index(0, column)).toString(), empty + fields.at(column));
     }
-    QCOMPARE(model.data(model.index(0, 4)).toString(), QString("1.50"));
-    QCOMPARE(model.data(model.index(1, 0)).toString(), QString("7.00"));
+    QCOMPARE(model.data(model.index(0, 4)).toString(), QString("1.5"));
+    QCOMPARE(model.data(model.index(1, 0)).toString(), QString("7"));
     QCOMPARE(model.data(model.index(1, 1)).toString(), QString("()"));
 }
 

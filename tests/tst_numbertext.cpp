@@ -4,10 +4,10 @@
 #include "cellrules.h"
 #include "cimport.h"
 #include "filehandling.h"
+#include "importobjects.h"
 #include "mimport.h"
 #include "missingsummary.h"
 #include "numbertext.h"
-#include "importobjects.h"
 
 // What a number is, and that every place telling numbers from text agrees on it: the header
 // line, the separator check, the table's marking and the missing-value counts.
@@ -122,7 +122,7 @@ void TestNumberText::placesAgree()
     const QModelIndex cell = model.index(0, 0);
     cImport.importMissingValue(QString());
     QCOMPARE(model.data(cell, Qt::BackgroundRole).isValid(), !number);
-    QCOMPARE(model.data(cell).toString(), number ? QString::number(value, 'f', 2) : token);
+    QCOMPARE(model.data(cell).toString(), token); // a number as written, not reformatted
     for (const int code : {0, 2, 7, -7, 20, 42, 1500}) {
         cImport.importMissingValue(QString::number(code));
         const bool missing = number && value == code;

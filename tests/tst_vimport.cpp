@@ -613,7 +613,7 @@ void TestVImport::returnInMissingValueRefreshes()
     QCOMPARE(imported.count(), 0);
     QTest::keyClick(missing, Qt::Key_Return);
     QCOMPARE(imported.count(), 1);
-    QCOMPARE(mImport.data(mImport.index(0, 1)).toString(), QString("(-7.00)"));
+    QCOMPARE(mImport.data(mImport.index(0, 1)).toString(), QString("(-7)"));
 }
 
 void TestVImport::missingAsDefaultOnShow_data()
@@ -811,7 +811,7 @@ void TestVImport::progressAndCancel()
     QCOMPARE(cImport.file().lines(), (QStringList {"1 2", "3 4", ""}));
     QCOMPARE(text->toPlainText(), QString("1 2\n3 4\n"));
     QCOMPARE(mImport.rowCount(), 2);
-    QCOMPARE(mImport.data(mImport.index(1, 1)).toString(), QString("4.00"));
+    QCOMPARE(mImport.data(mImport.index(1, 1)).toString(), QString("4"));
     QCOMPARE(readBytes(second), bytes);
     // What is on screen is still the first file, so saving writes there and nowhere else.
     click("tb_Save");
@@ -996,21 +996,31 @@ void TestVImport::decimalCommaBox()
     makeScreen();
     auto* box = child<QCheckBox>("chkDecimalComma");
     openFile(fixture("a;b\n1,5;2\n"));
+    // Both read as the file writes them; a word, here a category's, is no plain number: it is
+    // on red or has its code as a tip.
+    auto number = [] {
+        const QModelIndex cell = mImport.index(0, 0);
+        return !mImport.data(cell, Qt::BackgroundRole).isValid()
+            && !mImport.data(cell, Qt::ToolTipRole).isValid();
+    };
     QVERIFY(box->isChecked());
-    QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("1.50"));
+    QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("1,5"));
+    QVERIFY(number());
 
     QSignalSpy imported(&cImport, &CImport::did_import);
     box->click();
     QCOMPARE(imported.count(), 1);
     QVERIFY(!cImport.decimalComma());
     QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("1,5"));
+    QVERIFY(!number());
     click("pb_Import");
     QVERIFY(!box->isChecked());
     QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("1,5"));
 
     openFile(writeFixture(*dir, "other.csv", "a;b\n2,5;1\n"));
     QVERIFY(box->isChecked());
-    QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("2.50"));
+    QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("2,5"));
+    QVERIFY(number());
     openFile(writeFixture(*dir, "points.csv", "a,b\n2.5,1\n"));
     QVERIFY(!box->isChecked());
 }

@@ -424,10 +424,10 @@ void TestVImportCopy::offer()
     const QModelIndex code = mImport.index(0, 1);
     if (answer == QMessageBox::Yes) {
         QCOMPARE(missingField()->text(), QString("-99"));
-        QCOMPARE(mImport.data(code).toString(), QString("(-99.00)")); // refreshed
+        QCOMPARE(mImport.data(code).toString(), QString("(-99)")); // refreshed
     } else {
         QCOMPARE(missingField()->text(), QString());
-        QCOMPARE(mImport.data(code).toString(), QString("-99.00"));
+        QCOMPARE(mImport.data(code).toString(), QString("-99"));
     }
     // Asked once for a file and its code, also when it is read again.
     missingField()->clear();

@@ -186,8 +186,8 @@ void TestVImportStats::opensSpssFile()
             "q1.a → q1_a"}));
     QCOMPARE(mImport.headers(), (QStringList {"id", "age", "sex", "q1_a"}));
     QCOMPARE(mImport.rowCount(), 3);
-    QCOMPARE(mImport.data(mImport.index(1, 1)).toString(), QString("(-99.00)"));
-    QCOMPARE(mImport.data(mImport.index(0, 3)).toString(), QString("0.50"));
+    QCOMPARE(mImport.data(mImport.index(1, 1)).toString(), QString("(-99)"));
+    QCOMPARE(mImport.data(mImport.index(0, 3)).toString(), QString("0.5"));
 
     auto* text = child<QPlainTextEdit>("te_FileContent");
     QCOMPARE(text->toPlainText(), QString("1 34 2 0.5\n2 -99 1 1\n3 51 -99 -99\n"));
@@ -298,10 +298,11 @@ void TestVImportStats::valuesAtTheirOwnPrecision()
         QString());
     openFile(path);
     QCOMPARE(child<QPlainTextEdit>("te_FileContent")->toPlainText().toUtf8(), expected);
-    // The table holds the same texts, whatever it shows.
+    // The table holds and shows the same texts.
     QCOMPARE(mImport.dataRows().row(0).join(' ') + '\n',
         QString(expected.left(expected.indexOf('\n') + 1)));
-    QCOMPARE(mImport.data(mImport.index(0, 0)).toString(), QString("5.10"));
+    QCOMPARE(mImport.data(mImport.index(0, 0)).toString(),
+        QString(expected.left(expected.indexOf(' '))));
 
     screen->show();
     child<QAbstractButton>("pb_NewProject")->click();
