@@ -3,12 +3,21 @@
 #include "csettings.h"
 #include "settingsobjects.h"
 
+#include <QElapsedTimer>
 #include <QFont>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
-enum BlockState { OutsideComment = 0, InsideComment = 1 };
+// -1 is Qt's "never coloured": a pass over such a line always goes on to the next one.
+enum BlockState { Uncoloured = -1, OutsideComment = 0, InsideComment = 1 };
+
+// A slice gives the event loop back after this long.
+const qint64 sliceNanoseconds = 8000000;
 
 QTextCharFormat colourFormat(Qt::GlobalColor vColour, bool vBold)
 {
@@ -21,8 +30,21 @@ QTextCharFormat colourFormat(Qt::GlobalColor vColour, bool vBold)
 
 } // namespace
 
-SyntaxHighlighter::SyntaxHighlighter(QTextDocument* parent) : QSyntaxHighlighter(parent)
+SyntaxHighlighter::SyntaxHighlighter(QTextDocument* parent)
+    : QSyntaxHighlighter(static_cast<QObject*>(parent))
 {
+    // Hearing of a change before Qt colours it tells which lines are new text.
+    if (parent)
+        connect(parent, &QTextDocument::contentsChange, this, &SyntaxHighlighter::noteChange);
+    setDocument(parent);
+    if (parent)
+        connect(parent, &QTextDocument::contentsChange, this, [this] {
+            budget = -1;
+            changeEnd = -1;
+        });
+    sliceTimer.setSingleShot(true);
+    sliceTimer.setInterval(0);
+    connect(&sliceTimer, &QTimer::timeout, this, &SyntaxHighlighter::colourSlice);
     connect(&cSettings, &CSettings::did_apply, this, &SyntaxHighlighter::applySettings);
     setupHighlighter();
 }
@@ -95,31 +117,163 @@ void SyntaxHighlighter::rehighlightAll()
         return;
     const QSizeF pageSize = doc->pageSize();
     doc->setPageSize(QSizeF(0, 0));
+    budget = -1;
     rehighlight();
     doc->setPageSize(pageSize);
+    if (!pending.isEmpty()) {
+        pending.clear();
+        sliceTimer.stop();
+        emit did_finishColouring();
+    }
+}
+
+bool SyntaxHighlighter::isColouring() const
+{
+    return !pending.isEmpty();
+}
+
+void SyntaxHighlighter::noteChange(int vFrom, int vRemoved, int vAdded)
+{
+    // The same end Qt colours to: the line after the change when text was removed.
+    const QTextBlock last = document()->findBlock(vFrom + vAdded + (vRemoved > 0 ? 1 : 0));
+    changeEnd = last.isValid() ? last.position() + last.length() : document()->characterCount();
+    changeDeferred = false;
+    budget = linesPerEdit;
+}
+
+void SyntaxHighlighter::defer(const QTextBlock& vBlock)
+{
+    pending.append(QTextCursor(vBlock));
+    if (!sliceTimer.isActive())
+        sliceTimer.start();
+}
+
+void SyntaxHighlighter::colourSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!pending.isEmpty() && clock.nsecsElapsed() < sliceNanoseconds) {
+        // Top down: a line's colours depend on the lines above it.
+        const auto first = std::min_element(pending.begin(), pending.end(),
+            [](const QTextCursor& a, const QTextCursor& b) { return a.position() < b.position(); });
+        const QTextBlock block = first->block();
+        pending.erase(first);
+        colourFrom(block, clock);
+    }
+    if (!pending.isEmpty())
+        sliceTimer.start();
+    else
+        emit did_finishColouring();
+}
+
+void SyntaxHighlighter::colourFrom(QTextBlock vBlock, const QElapsedTimer& vClock)
+{
+    // Qt's own pass reports each line to the layout, which then walks the document: the whole
+    // run is reported once instead.
+    int dirtyFrom = -1;
+    int dirtyTo = -1;
+    int previous = vBlock.previous().isValid() ? vBlock.previous().userState() : Uncoloured;
+    for (bool first = true; vBlock.isValid(); first = false) {
+        if (!first && vClock.nsecsElapsed() >= sliceNanoseconds) {
+            defer(vBlock);
+            break;
+        }
+        const int stored = vBlock.userState();
+        const int state = colourLine(vBlock.text(), previous);
+        if (setLineFormats(vBlock)) {
+            if (dirtyFrom < 0)
+                dirtyFrom = vBlock.position();
+            dirtyTo = vBlock.position() + vBlock.length();
+        }
+        vBlock.setUserState(state);
+        if (state == stored)
+            break;
+        previous = state;
+        vBlock = vBlock.next();
+    }
+    if (dirtyFrom >= 0)
+        document()->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
+}
+
+bool SyntaxHighlighter::setLineFormats(const QTextBlock& vBlock)
+{
+    // Runs of one format, as Qt stores them when it colours a line itself.
+    QVector<QTextLayout::FormatRange> ranges;
+    const int length = lineFormats.size();
+    for (int i = 0; i < length;) {
+        int end = i + 1;
+        while (end < length && lineFormats.at(end) == lineFormats.at(i))
+            ++end;
+        if (lineFormats.at(i) != QTextCharFormat())
+            ranges.append({i, end - i, lineFormats.at(i)});
+        i = end;
+    }
+    QTextLayout* layout = vBlock.layout();
+    if (layout->formats() == ranges)
+        return false;
+    layout->setFormats(ranges);
+    return true;
 }
 
 void SyntaxHighlighter::highlightBlock(const QString& text)
 {
+    if (budget == 0 && currentBlock().position() < changeEnd) {
+        // New text past the budget stays plain until a slice reaches it.
+        if (!changeDeferred)
+            defer(currentBlock());
+        changeDeferred = true;
+        setCurrentBlockState(Uncoloured);
+        return;
+    }
+    const int stored = currentBlockState();
+    const int state = colourLine(text, previousBlockState());
+    const int length = lineFormats.size();
+    for (int i = 0; i < length;) {
+        int end = i + 1;
+        while (end < length && lineFormats.at(end) == lineFormats.at(i))
+            ++end;
+        setFormat(i, end - i, lineFormats.at(i));
+        i = end;
+    }
+    setCurrentBlockState(state);
+    if (budget > 0) {
+        --budget;
+    } else if (budget == 0 && state != stored) {
+        // A line the change reaches only through the comment state: coloured now, but the
+        // stored state stays, which ends Qt's pass here; a slice carries the new state on.
+        defer(currentBlock());
+        setCurrentBlockState(stored);
+    }
+}
+
+void SyntaxHighlighter::paint(int vStart, int vLength, const QTextCharFormat& vFormat)
+{
+    const int end = std::min(vStart + vLength, int(lineFormats.size()));
+    for (int i = std::max(vStart, 0); i < end; ++i)
+        lineFormats[i] = vFormat;
+}
+
+int SyntaxHighlighter::colourLine(const QString& text, int vPrevious)
+{
+    lineFormats.fill(QTextCharFormat(), text.length());
     for (const HighlightRule& rule : qAsConst(highlightingRules)) {
         QRegularExpressionMatchIterator matches = rule.pattern.globalMatch(text);
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();
-            setFormat(match.capturedStart(0), match.capturedLength(0), rule.format);
+            paint(match.capturedStart(0), match.capturedLength(0), rule.format);
         }
     }
-    highlightBlockComments(text);
+    return colourBlockComments(text, vPrevious);
 }
 
-void SyntaxHighlighter::highlightBlockComments(const QString& text)
+int SyntaxHighlighter::colourBlockComments(const QString& text, int vPrevious)
 {
-    setCurrentBlockState(OutsideComment);
-
+    int state = OutsideComment;
     int start = 0;
-    if (previousBlockState() != InsideComment) {
+    if (vPrevious != InsideComment) {
         start = commentStartExpression.match(text).capturedStart();
         if (start < 0)
-            return;
+            return state;
     }
     while (start >= 0) {
         // The end is looked for from the start itself, so "/*/" closes at once.
@@ -128,10 +282,11 @@ void SyntaxHighlighter::highlightBlockComments(const QString& text)
         if (end.hasMatch()) {
             length = end.capturedEnd() - start;
         } else {
-            setCurrentBlockState(InsideComment);
+            state = InsideComment;
             length = text.length() - start;
         }
-        setFormat(start, length, multiLineCommentFormat);
+        paint(start, length, multiLineCommentFormat);
         start = commentStartExpression.match(text, start + length).capturedStart();
     }
+    return state;
 }
