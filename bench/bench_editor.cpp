@@ -36,8 +36,8 @@ const int repeats = 5;
 const int keystrokes = 20;
 
 // A command file as users write them: commands with values, comments, marked comments, quoted
-// paths, long variable lists and the odd block comment.
-QString commandFile(int vLines)
+// paths, long variable lists and the odd block comment (left out, a "/*" runs to the end).
+QString commandFile(int vLines, bool vBlockComments = true)
 {
     const QStringList pattern {
         "# hashtag creates a comment line;",
@@ -59,8 +59,10 @@ QString commandFile(int vLines)
     };
     QStringList lines;
     lines.reserve(vLines);
-    for (int i = 0; i < vLines; ++i)
-        lines << pattern.at(i % pattern.size());
+    for (int i = 0; i < vLines; ++i) {
+        const QString& line = pattern.at(i % pattern.size());
+        lines << (vBlockComments || !line.contains('*') ? line : QString("# no block comment;"));
+    }
     return lines.join('\n');
 }
 
@@ -208,6 +210,8 @@ void benchEditor(int vLines)
 
 double median(std::vector<double> vValues)
 {
+    if (vValues.empty())
+        return 0;
     std::sort(vValues.begin(), vValues.end());
     const size_t n = vValues.size();
     return n % 2 ? vValues[n / 2] : (vValues[n / 2 - 1] + vValues[n / 2]) / 2;
@@ -300,11 +304,12 @@ void reportSide(const char* vWhat, int vLines, const Figures& vSyntax, const Fig
         median(vBare.stall), median(vSyntax.done));
 }
 
-// Opening, a plain keystroke mid-file, "/*" typed mid-file and the Backspace that takes the "*"
-// away again, in the syntax editor and in a bare QTextEdit, alternating which goes first.
+// Opening, a plain keystroke mid-file, "/*" typed mid-file (the rest of the file becomes a
+// comment) and the Backspace that takes the "*" away again, in the syntax editor and in a bare
+// QTextEdit, alternating which goes first.
 void benchSideBySide(int vLines, int vRuns)
 {
-    const QString text = commandFile(vLines);
+    const QString text = commandFile(vLines, false);
     Figures open[2], visible[2], plain[2], opener[2], backspace[2];
     StallMeter meter;
     for (int run = 0; run < vRuns; ++run) {

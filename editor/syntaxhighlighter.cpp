@@ -38,10 +38,8 @@ SyntaxHighlighter::SyntaxHighlighter(QTextDocument* parent)
         connect(parent, &QTextDocument::contentsChange, this, &SyntaxHighlighter::noteChange);
     setDocument(parent);
     if (parent)
-        connect(parent, &QTextDocument::contentsChange, this, [this] {
-            budget = -1;
-            changeEnd = -1;
-        });
+        afterChange
+            = connect(parent, &QTextDocument::contentsChange, this, &SyntaxHighlighter::endChange);
     sliceTimer.setSingleShot(true);
     sliceTimer.setInterval(0);
     connect(&sliceTimer, &QTimer::timeout, this, &SyntaxHighlighter::colourSlice);
@@ -132,13 +130,50 @@ bool SyntaxHighlighter::isColouring() const
     return !pending.isEmpty();
 }
 
+void SyntaxHighlighter::setLinesPerEdit(int vLines)
+{
+    linesPerEdit = std::max(vLines, 1);
+}
+
+int SyntaxHighlighter::editLines() const
+{
+    return linesPerEdit;
+}
+
 void SyntaxHighlighter::noteChange(int vFrom, int vRemoved, int vAdded)
 {
+    QTextDocument* doc = document();
     // The same end Qt colours to: the line after the change when text was removed.
-    const QTextBlock last = document()->findBlock(vFrom + vAdded + (vRemoved > 0 ? 1 : 0));
-    changeEnd = last.isValid() ? last.position() + last.length() : document()->characterCount();
+    const QTextBlock last = doc->findBlock(vFrom + vAdded + (vRemoved > 0 ? 1 : 0));
+    changeEnd = last.isValid() ? last.position() + last.length() : doc->characterCount();
     changeDeferred = false;
     budget = linesPerEdit;
+    QTextBlock first = doc->findBlock(vFrom);
+    if (!last.isValid() || last.blockNumber() - first.blockNumber() <= linesPerEdit)
+        return;
+    // Qt would visit every line of a large insertion (an opened file) before returning: it sits
+    // this change out, and the top of the new text is coloured here, the rest in slices.
+    disconnect(
+        doc, SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+    qtSkipped = true;
+    first.setUserState(Uncoloured);
+    QTextBlock(last).setUserState(Uncoloured);
+    colourFrom(first, linesPerEdit);
+}
+
+void SyntaxHighlighter::endChange()
+{
+    budget = -1;
+    changeEnd = -1;
+    if (!qtSkipped)
+        return;
+    qtSkipped = false;
+    // Qt's pass goes back in, between this highlighter's two handlers.
+    QTextDocument* doc = document();
+    disconnect(afterChange);
+    connect(
+        doc, SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+    afterChange = connect(doc, &QTextDocument::contentsChange, this, &SyntaxHighlighter::endChange);
 }
 
 void SyntaxHighlighter::defer(const QTextBlock& vBlock)
@@ -158,7 +193,7 @@ void SyntaxHighlighter::colourSlice()
             [](const QTextCursor& a, const QTextCursor& b) { return a.position() < b.position(); });
         const QTextBlock block = first->block();
         pending.erase(first);
-        colourFrom(block, clock);
+        colourFrom(block, -1, &clock);
     }
     if (!pending.isEmpty())
         sliceTimer.start();
@@ -166,7 +201,7 @@ void SyntaxHighlighter::colourSlice()
         emit did_finishColouring();
 }
 
-void SyntaxHighlighter::colourFrom(QTextBlock vBlock, const QElapsedTimer& vClock)
+void SyntaxHighlighter::colourFrom(QTextBlock vBlock, int vLines, const QElapsedTimer* vClock)
 {
     // Qt's own pass reports each line to the layout, which then walks the document: the whole
     // run is reported once instead.
@@ -174,7 +209,8 @@ void SyntaxHighlighter::colourFrom(QTextBlock vBlock, const QElapsedTimer& vCloc
     int dirtyTo = -1;
     int previous = vBlock.previous().isValid() ? vBlock.previous().userState() : Uncoloured;
     for (bool first = true; vBlock.isValid(); first = false) {
-        if (!first && vClock.nsecsElapsed() >= sliceNanoseconds) {
+        const bool spent = vClock ? vClock->nsecsElapsed() >= sliceNanoseconds : vLines-- == 0;
+        if (!first && spent) {
             defer(vBlock);
             break;
         }

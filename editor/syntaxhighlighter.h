@@ -21,8 +21,9 @@ public:
     explicit SyntaxHighlighter(QTextDocument* parent);
     ~SyntaxHighlighter() override;
 
-    // Lines an edit colours before returning: enough for a full screen below the cursor.
-    static constexpr int linesPerEdit = 150;
+    // Lines an edit colours before returning: the editor keeps it at a screenful.
+    void setLinesPerEdit(int vLines);
+    int editLines() const;
 
     // Whether lines still wait for a slice.
     bool isColouring() const;
@@ -40,6 +41,7 @@ signals:
 private slots:
     void applySettings();
     void noteChange(int vFrom, int vRemoved, int vAdded);
+    void endChange();
     void colourSlice();
 
 private:
@@ -56,7 +58,9 @@ private:
     int colourBlockComments(const QString& text, int vPrevious);
     void paint(int vStart, int vLength, const QTextCharFormat& vFormat);
     bool setLineFormats(const QTextBlock& vBlock);
-    void colourFrom(QTextBlock vBlock, const QElapsedTimer& vClock);
+    // Colours from the line on while the comment state changes, for vLines lines or until the
+    // slice's time is up.
+    void colourFrom(QTextBlock vBlock, int vLines, const QElapsedTimer* vClock = nullptr);
     void defer(const QTextBlock& vBlock);
     void rehighlightAll();
 
@@ -79,6 +83,10 @@ private:
     // left for the slices; -1 outside an edit.
     int changeEnd = -1;
     bool changeDeferred = false;
+    int linesPerEdit = 150;
+    // Whether Qt's own pass sits out the change under way.
+    bool qtSkipped = false;
+    QMetaObject::Connection afterChange;
     // Where colouring resumes: cursors follow the text through later edits.
     QVector<QTextCursor> pending;
     QTimer sliceTimer;

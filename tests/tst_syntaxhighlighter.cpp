@@ -312,8 +312,8 @@ void TestSyntaxHighlighter::longFileColouredInSlices()
     cursor.insertText("/*");
     const int undoSteps = document.availableUndoSteps();
     QVERIFY(highlighter->isColouring());
-    QCOMPARE(colouring(document.findBlockByNumber(SyntaxHighlighter::linesPerEdit - 5)),
-        QString("CCCCCCCCCC"));
+    QCOMPARE(
+        colouring(document.findBlockByNumber(highlighter->editLines() - 5)), QString("CCCCCCCCCC"));
     QCOMPARE(document.lastBlock().userState(), 0);
     int turns = 0;
     QCOMPARE(firstDifference(document, &turns), -1);
