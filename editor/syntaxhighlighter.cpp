@@ -17,7 +17,7 @@ namespace {
 enum BlockState { Uncoloured = -1, OutsideComment = 0, InsideComment = 1 };
 
 // A slice gives the event loop back after this long.
-const qint64 sliceNanoseconds = 8000000;
+const qint64 sliceNanoseconds = 4000000;
 
 QTextCharFormat colourFormat(Qt::GlobalColor vColour, bool vBold)
 {
@@ -253,7 +253,8 @@ bool SyntaxHighlighter::setLineFormats(const QTextBlock& vBlock)
 
 void SyntaxHighlighter::highlightBlock(const QString& text)
 {
-    if (budget == 0 && currentBlock().position() < changeEnd) {
+    const bool inChange = budget >= 0 && currentBlock().position() < changeEnd;
+    if (inChange && budget == 0) {
         // New text past the budget stays plain until a slice reaches it.
         if (!changeDeferred)
             defer(currentBlock());
@@ -272,11 +273,12 @@ void SyntaxHighlighter::highlightBlock(const QString& text)
         i = end;
     }
     setCurrentBlockState(state);
-    if (budget > 0) {
+    if (inChange) {
         --budget;
-    } else if (budget == 0 && state != stored) {
-        // A line the change reaches only through the comment state: coloured now, but the
-        // stored state stays, which ends Qt's pass here; a slice carries the new state on.
+    } else if (budget >= 0 && state != stored) {
+        // A line the edit reaches only through the comment state: coloured now, but the stored
+        // state stays, which ends Qt's pass here so the key returns; the first slice carries the
+        // new state on from here, the screen below the edit first.
         defer(currentBlock());
         setCurrentBlockState(stored);
     }

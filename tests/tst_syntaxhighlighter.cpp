@@ -303,17 +303,18 @@ void TestSyntaxHighlighter::longFileColouredInSlices()
     // Opening colours the top at once and leaves the rest to the event loop.
     document.setPlainText(longCommandFile(lines));
     QVERIFY(highlighter->isColouring());
-    QCOMPARE(colouring(document.firstBlock()), QString("KKKKKKNNNS"));
+    QCOMPARE(
+        colouring(document.findBlockByNumber(highlighter->editLines() - 5)), QString("KKKKKKNNNS"));
     QCOMPARE(document.lastBlock().userState(), -1);
     QCOMPARE(firstDifference(document), -1);
 
-    // An opener at the top turns every line into a comment, in slices between other events.
+    // An opener at the top turns every line into a comment, in slices between other events;
+    // the key returns with its own line coloured.
     QTextCursor cursor(&document);
     cursor.insertText("/*");
     const int undoSteps = document.availableUndoSteps();
     QVERIFY(highlighter->isColouring());
-    QCOMPARE(
-        colouring(document.findBlockByNumber(highlighter->editLines() - 5)), QString("CCCCCCCCCC"));
+    QCOMPARE(colouring(document.firstBlock()), QString("CCCCCCCCCCCC"));
     QCOMPARE(document.lastBlock().userState(), 0);
     int turns = 0;
     QCOMPARE(firstDifference(document, &turns), -1);
