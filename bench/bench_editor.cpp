@@ -1,5 +1,8 @@
-// Times the command-file editor on large files: highlighting, re-applying the settings, typing
-// and replacing, each beside the same work on a plain, unhighlighted document.
+// Times the command-file editor on large files: opening and typing side by side with a bare
+// QTextEdit (interleaved runs, medians, with the longest stall of the event loop), then
+// highlighting, re-applying the settings and replacing, each beside the same work on a plain,
+// unhighlighted document. Arguments, when given, are the line counts of the side-by-side part,
+// which then runs alone.
 
 #include "csettings.h"
 #include "settingsobjects.h"
@@ -10,17 +13,22 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,8 +36,8 @@ const int repeats = 5;
 const int keystrokes = 20;
 
 // A command file as users write them: commands with values, comments, marked comments, quoted
-// paths, long variable lists and the odd block comment.
-QString commandFile(int vLines)
+// paths, long variable lists and the odd block comment (left out, a "/*" runs to the end).
+QString commandFile(int vLines, bool vBlockComments = true)
 {
     const QStringList pattern {
         "# hashtag creates a comment line;",
@@ -51,8 +59,10 @@ QString commandFile(int vLines)
     };
     QStringList lines;
     lines.reserve(vLines);
-    for (int i = 0; i < vLines; ++i)
-        lines << pattern.at(i % pattern.size());
+    for (int i = 0; i < vLines; ++i) {
+        const QString& line = pattern.at(i % pattern.size());
+        lines << (vBlockComments || !line.contains('*') ? line : QString("# no block comment;"));
+    }
     return lines.join('\n');
 }
 
@@ -198,6 +208,145 @@ void benchEditor(int vLines)
         "open in a plain QTextEdit", plain);
 }
 
+double median(std::vector<double> vValues)
+{
+    if (vValues.empty())
+        return 0;
+    std::sort(vValues.begin(), vValues.end());
+    const size_t n = vValues.size();
+    return n % 2 ? vValues[n / 2] : (vValues[n / 2 - 1] + vValues[n / 2]) / 2;
+}
+
+// The longest time the event loop went without a turn, from start() until the work is done.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        ticker.setInterval(0);
+        QObject::connect(&ticker, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        longest = 0;
+        clock.start();
+        last = 0;
+        ticker.start();
+    }
+    // Turns the event loop until vDone() holds and one more turn found nothing left to do.
+    double until(const std::function<bool()>& vDone)
+    {
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        while (!vDone());
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        tick();
+        ticker.stop();
+        return longest;
+    }
+    double elapsed() const { return clock.nsecsElapsed() / 1e6; }
+
+private:
+    void tick()
+    {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, (now - last) / 1e6);
+        last = now;
+    }
+    QTimer ticker;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    double longest = 0;
+};
+
+// One editor, bare or the syntax editor, shown as in a project window.
+struct Side
+{
+    explicit Side(bool vSyntax)
+        : editor(vSyntax ? new WSyntaxEditor(nullptr) : new QTextEdit),
+          highlighter(editor->document()->findChild<SyntaxHighlighter*>())
+    {
+        editor->setLineWrapMode(QTextEdit::NoWrap);
+        editor->resize(800, 600);
+        editor->show();
+        QCoreApplication::processEvents();
+    }
+    bool colouring() const { return highlighter && highlighter->isColouring(); }
+    std::unique_ptr<QTextEdit> editor;
+    SyntaxHighlighter* highlighter;
+};
+
+struct Figures
+{
+    std::vector<double> returned, stall, done;
+};
+
+// Sends one key as the keyboard would and measures it until every slice it started is done.
+void key(Side& vSide, int vKey, const QString& vText, Figures& vFigures, StallMeter& vMeter)
+{
+    QKeyEvent press(QEvent::KeyPress, vKey, Qt::NoModifier, vText);
+    QKeyEvent release(QEvent::KeyRelease, vKey, Qt::NoModifier, vText);
+    vMeter.start();
+    QCoreApplication::sendEvent(vSide.editor.get(), &press);
+    QCoreApplication::sendEvent(vSide.editor.get(), &release);
+    vFigures.returned.push_back(vMeter.elapsed());
+    vFigures.stall.push_back(vMeter.until([&vSide] { return !vSide.colouring(); }));
+    vFigures.done.push_back(vMeter.elapsed());
+}
+
+void reportSide(const char* vWhat, int vLines, const Figures& vSyntax, const Figures& vBare)
+{
+    const double ret = median(vSyntax.returned);
+    const double bare = median(vBare.returned);
+    std::printf("%-26s %7d lines | returns %9.2f ms, bare %9.2f ms  x%.2f | longest stall %8.2f "
+                "ms, bare %8.2f ms | all coloured %9.2f ms\n",
+        vWhat, vLines, ret, bare, bare > 0 ? ret / bare : 0.0, median(vSyntax.stall),
+        median(vBare.stall), median(vSyntax.done));
+}
+
+// Opening, a plain keystroke mid-file, "/*" typed mid-file (the rest of the file becomes a
+// comment) and the Backspace that takes the "*" away again, in the syntax editor and in a bare
+// QTextEdit, alternating which goes first.
+void benchSideBySide(int vLines, int vRuns)
+{
+    const QString text = commandFile(vLines, false);
+    Figures open[2], visible[2], plain[2], opener[2], backspace[2];
+    StallMeter meter;
+    for (int run = 0; run < vRuns; ++run) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const int syntax = (run + turn) % 2;
+            Side side(syntax);
+            meter.start();
+            side.editor->setPlainText(text);
+            // The top of the file is on screen: coloured by the time setPlainText returns.
+            visible[syntax].returned.push_back(meter.elapsed());
+            QCoreApplication::processEvents();
+            open[syntax].returned.push_back(meter.elapsed());
+            open[syntax].stall.push_back(meter.until([&side] { return !side.colouring(); }));
+            open[syntax].done.push_back(meter.elapsed());
+
+            QTextCursor cursor(side.editor->document()->findBlockByNumber(vLines / 2));
+            side.editor->setTextCursor(cursor);
+            side.editor->ensureCursorVisible();
+            QCoreApplication::processEvents();
+            key(side, Qt::Key_X, "x", plain[syntax], meter);
+            Figures ignored;
+            key(side, Qt::Key_Backspace, QString(), ignored, meter);
+            key(side, Qt::Key_Slash, "/", ignored, meter);
+            key(side, Qt::Key_Asterisk, "*", opener[syntax], meter);
+            key(side, Qt::Key_Backspace, QString(), backspace[syntax], meter);
+            key(side, Qt::Key_Backspace, QString(), ignored, meter);
+            if (side.editor->toPlainText().size() != text.size())
+                std::fprintf(stderr, "the keys did not leave the text as it was\n");
+        }
+    }
+    reportSide("open (setPlainText + turn)", vLines, open[1], open[0]);
+    reportSide("open, top coloured", vLines, visible[1], visible[0]);
+    reportSide("keystroke mid-file", vLines, plain[1], plain[0]);
+    reportSide("\"/*\" mid-file (the *)", vLines, opener[1], opener[0]);
+    reportSide("Backspace on that *", vLines, backspace[1], backspace[0]);
+}
+
 void benchReplace(int vLines)
 {
     const QString text = commandFile(vLines);
@@ -246,7 +395,15 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     emit cSettings.do_apply();
 
-    std::printf("Editor benchmarks, best of %d runs\n", repeats);
+    const int runs = 5;
+    std::printf("Syntax editor beside a bare QTextEdit, medians of %d interleaved runs\n", runs);
+    QStringList sizes = app.arguments().mid(1);
+    for (const QString& lines : sizes.isEmpty() ? QStringList {"20000", "200000"} : sizes)
+        benchSideBySide(lines.toInt(), runs);
+    if (!sizes.isEmpty())
+        return 0;
+
+    std::printf("\nEditor benchmarks, best of %d runs\n", repeats);
     for (int lines : {5000, 50000}) {
         benchLoad(lines);
         benchApply(lines);

@@ -3,12 +3,21 @@
 #include "csettings.h"
 #include "settingsobjects.h"
 
+#include <QElapsedTimer>
 #include <QFont>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
-enum BlockState { OutsideComment = 0, InsideComment = 1 };
+// -1 is Qt's "never coloured": a pass over such a line always goes on to the next one.
+enum BlockState { Uncoloured = -1, OutsideComment = 0, InsideComment = 1 };
+
+// A slice gives the event loop back after this long.
+const qint64 sliceNanoseconds = 4000000;
 
 QTextCharFormat colourFormat(Qt::GlobalColor vColour, bool vBold)
 {
@@ -21,8 +30,19 @@ QTextCharFormat colourFormat(Qt::GlobalColor vColour, bool vBold)
 
 } // namespace
 
-SyntaxHighlighter::SyntaxHighlighter(QTextDocument* parent) : QSyntaxHighlighter(parent)
+SyntaxHighlighter::SyntaxHighlighter(QTextDocument* parent)
+    : QSyntaxHighlighter(static_cast<QObject*>(parent))
 {
+    // Hearing of a change before Qt colours it tells which lines are new text.
+    if (parent)
+        connect(parent, &QTextDocument::contentsChange, this, &SyntaxHighlighter::noteChange);
+    setDocument(parent);
+    if (parent)
+        afterChange
+            = connect(parent, &QTextDocument::contentsChange, this, &SyntaxHighlighter::endChange);
+    sliceTimer.setSingleShot(true);
+    sliceTimer.setInterval(0);
+    connect(&sliceTimer, &QTimer::timeout, this, &SyntaxHighlighter::colourSlice);
     connect(&cSettings, &CSettings::did_apply, this, &SyntaxHighlighter::applySettings);
     setupHighlighter();
 }
@@ -95,31 +115,203 @@ void SyntaxHighlighter::rehighlightAll()
         return;
     const QSizeF pageSize = doc->pageSize();
     doc->setPageSize(QSizeF(0, 0));
+    budget = -1;
     rehighlight();
     doc->setPageSize(pageSize);
+    if (!pending.isEmpty()) {
+        pending.clear();
+        sliceTimer.stop();
+        emit did_finishColouring();
+    }
+}
+
+bool SyntaxHighlighter::isColouring() const
+{
+    return !pending.isEmpty();
+}
+
+void SyntaxHighlighter::setLinesPerEdit(int vLines)
+{
+    linesPerEdit = std::max(vLines, 1);
+}
+
+int SyntaxHighlighter::editLines() const
+{
+    return linesPerEdit;
+}
+
+void SyntaxHighlighter::noteChange(int vFrom, int vRemoved, int vAdded)
+{
+    QTextDocument* doc = document();
+    // The same end Qt colours to: the line after the change when text was removed.
+    const QTextBlock last = doc->findBlock(vFrom + vAdded + (vRemoved > 0 ? 1 : 0));
+    changeEnd = last.isValid() ? last.position() + last.length() : doc->characterCount();
+    changeDeferred = false;
+    budget = linesPerEdit;
+    QTextBlock first = doc->findBlock(vFrom);
+    if (!last.isValid() || last.blockNumber() - first.blockNumber() <= linesPerEdit)
+        return;
+    // Qt would visit every line of a large insertion (an opened file) before returning: it sits
+    // this change out, and the top of the new text is coloured here, the rest in slices.
+    disconnect(
+        doc, SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+    qtSkipped = true;
+    first.setUserState(Uncoloured);
+    QTextBlock(last).setUserState(Uncoloured);
+    colourFrom(first, linesPerEdit);
+}
+
+void SyntaxHighlighter::endChange()
+{
+    budget = -1;
+    changeEnd = -1;
+    if (!qtSkipped)
+        return;
+    qtSkipped = false;
+    // Qt's pass goes back in, between this highlighter's two handlers.
+    QTextDocument* doc = document();
+    disconnect(afterChange);
+    connect(
+        doc, SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+    afterChange = connect(doc, &QTextDocument::contentsChange, this, &SyntaxHighlighter::endChange);
+}
+
+void SyntaxHighlighter::defer(const QTextBlock& vBlock)
+{
+    pending.append(QTextCursor(vBlock));
+    if (!sliceTimer.isActive())
+        sliceTimer.start();
+}
+
+void SyntaxHighlighter::colourSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!pending.isEmpty() && clock.nsecsElapsed() < sliceNanoseconds) {
+        // Top down: a line's colours depend on the lines above it.
+        const auto first = std::min_element(pending.begin(), pending.end(),
+            [](const QTextCursor& a, const QTextCursor& b) { return a.position() < b.position(); });
+        const QTextBlock block = first->block();
+        pending.erase(first);
+        colourFrom(block, -1, &clock);
+    }
+    if (!pending.isEmpty())
+        sliceTimer.start();
+    else
+        emit did_finishColouring();
+}
+
+void SyntaxHighlighter::colourFrom(QTextBlock vBlock, int vLines, const QElapsedTimer* vClock)
+{
+    // Qt's own pass reports each line to the layout, which then walks the document: the whole
+    // run is reported once instead.
+    int dirtyFrom = -1;
+    int dirtyTo = -1;
+    int previous = vBlock.previous().isValid() ? vBlock.previous().userState() : Uncoloured;
+    for (bool first = true; vBlock.isValid(); first = false) {
+        const bool spent = vClock ? vClock->nsecsElapsed() >= sliceNanoseconds : vLines-- == 0;
+        if (!first && spent) {
+            defer(vBlock);
+            break;
+        }
+        const int stored = vBlock.userState();
+        const int state = colourLine(vBlock.text(), previous);
+        if (setLineFormats(vBlock)) {
+            if (dirtyFrom < 0)
+                dirtyFrom = vBlock.position();
+            dirtyTo = vBlock.position() + vBlock.length();
+        }
+        vBlock.setUserState(state);
+        if (state == stored)
+            break;
+        previous = state;
+        vBlock = vBlock.next();
+    }
+    if (dirtyFrom >= 0)
+        document()->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
+}
+
+bool SyntaxHighlighter::setLineFormats(const QTextBlock& vBlock)
+{
+    // Runs of one format, as Qt stores them when it colours a line itself.
+    QVector<QTextLayout::FormatRange> ranges;
+    const int length = lineFormats.size();
+    for (int i = 0; i < length;) {
+        int end = i + 1;
+        while (end < length && lineFormats.at(end) == lineFormats.at(i))
+            ++end;
+        if (lineFormats.at(i) != QTextCharFormat())
+            ranges.append({i, end - i, lineFormats.at(i)});
+        i = end;
+    }
+    QTextLayout* layout = vBlock.layout();
+    if (layout->formats() == ranges)
+        return false;
+    layout->setFormats(ranges);
+    return true;
 }
 
 void SyntaxHighlighter::highlightBlock(const QString& text)
 {
+    const bool inChange = budget >= 0 && currentBlock().position() < changeEnd;
+    if (inChange && budget == 0) {
+        // New text past the budget stays plain until a slice reaches it.
+        if (!changeDeferred)
+            defer(currentBlock());
+        changeDeferred = true;
+        setCurrentBlockState(Uncoloured);
+        return;
+    }
+    const int stored = currentBlockState();
+    const int state = colourLine(text, previousBlockState());
+    const int length = lineFormats.size();
+    for (int i = 0; i < length;) {
+        int end = i + 1;
+        while (end < length && lineFormats.at(end) == lineFormats.at(i))
+            ++end;
+        setFormat(i, end - i, lineFormats.at(i));
+        i = end;
+    }
+    setCurrentBlockState(state);
+    if (inChange) {
+        --budget;
+    } else if (budget >= 0 && state != stored) {
+        // A line the edit reaches only through the comment state: coloured now, but the stored
+        // state stays, which ends Qt's pass here so the key returns; the first slice carries the
+        // new state on from here, the screen below the edit first.
+        defer(currentBlock());
+        setCurrentBlockState(stored);
+    }
+}
+
+void SyntaxHighlighter::paint(int vStart, int vLength, const QTextCharFormat& vFormat)
+{
+    const int end = std::min(vStart + vLength, int(lineFormats.size()));
+    for (int i = std::max(vStart, 0); i < end; ++i)
+        lineFormats[i] = vFormat;
+}
+
+int SyntaxHighlighter::colourLine(const QString& text, int vPrevious)
+{
+    lineFormats.fill(QTextCharFormat(), text.length());
     for (const HighlightRule& rule : qAsConst(highlightingRules)) {
         QRegularExpressionMatchIterator matches = rule.pattern.globalMatch(text);
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();
-            setFormat(match.capturedStart(0), match.capturedLength(0), rule.format);
+            paint(match.capturedStart(0), match.capturedLength(0), rule.format);
         }
     }
-    highlightBlockComments(text);
+    return colourBlockComments(text, vPrevious);
 }
 
-void SyntaxHighlighter::highlightBlockComments(const QString& text)
+int SyntaxHighlighter::colourBlockComments(const QString& text, int vPrevious)
 {
-    setCurrentBlockState(OutsideComment);
-
+    int state = OutsideComment;
     int start = 0;
-    if (previousBlockState() != InsideComment) {
+    if (vPrevious != InsideComment) {
         start = commentStartExpression.match(text).capturedStart();
         if (start < 0)
-            return;
+            return state;
     }
     while (start >= 0) {
         // The end is looked for from the start itself, so "/*/" closes at once.
@@ -128,10 +320,11 @@ void SyntaxHighlighter::highlightBlockComments(const QString& text)
         if (end.hasMatch()) {
             length = end.capturedEnd() - start;
         } else {
-            setCurrentBlockState(InsideComment);
+            state = InsideComment;
             length = text.length() - start;
         }
-        setFormat(start, length, multiLineCommentFormat);
+        paint(start, length, multiLineCommentFormat);
         start = commentStartExpression.match(text, start + length).capturedStart();
     }
+    return state;
 }

@@ -4,6 +4,7 @@
 #include "csettings.h"
 #include "currentlineband.h"
 #include "keywordcompleter.h"
+#include "screenfulbudget.h"
 #include "settingsobjects.h"
 #include "syntaxhighlighter.h"
 #include "wlinenumbergutter.h"
@@ -44,6 +45,7 @@ void WSyntaxEditor::addComforts()
     setViewportMargins(lineNumbers->sizeHint().width(), 0, 0, 0);
 
     new CurrentLineBand(this);
+    new ScreenfulBudget(this, highlighter);
 
     // The editor owns these keys, so they work wherever it is placed and only while it has focus.
     auto* toggle = new QAction(tr("Toggle Comment"), this);

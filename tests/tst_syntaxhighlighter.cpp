@@ -1,9 +1,12 @@
+#include <QAbstractTextDocumentLayout>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 
 #include "csettings.h"
 #include "settingsobjects.h"
@@ -74,6 +77,7 @@ private slots:
     void settingsTextIsLiteral_data();
     void settingsTextIsLiteral();
     void applyRecoloursEveryDocument();
+    void longFileColouredInSlices();
 
 private:
     static void applySettings(const QStringList& vKeywords, const QString& vComment, bool vCase);
@@ -247,6 +251,92 @@ void TestSyntaxHighlighter::applyRecoloursEveryDocument()
     emit cSettings.do_apply();
     QCOMPARE(colourings(first), (QStringList {"....NNNS", "CCCC"}));
     QCOMPARE(colourings(second), (QStringList {"KKKKK..S"}));
+}
+
+// Lines without a block comment, so one opener reaches the end of the file.
+static QString longCommandFile(int vLines)
+{
+    const QStringList pattern {"NIMPS: 20;", "# note;", "DATA: \"a.dat\";", "#! mark", "SEED: 1;"};
+    QStringList lines;
+    for (int i = 0; i < vLines; ++i)
+        lines << pattern.at(i % pattern.size());
+    return lines.join('\n');
+}
+
+// The first line whose colours or state differ from a pass over the whole text in one piece,
+// or -1. Waits for the slices first, counting the turns the event loop made meanwhile.
+static int firstDifference(QTextDocument& vDocument, int* vTurns = nullptr)
+{
+    auto* highlighter = vDocument.findChild<SyntaxHighlighter*>();
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start(0);
+    QSignalSpy finished(highlighter, &SyntaxHighlighter::did_finishColouring);
+    if (highlighter->isColouring() && !finished.wait(120000))
+        return -2;
+    if (vTurns)
+        *vTurns = turns;
+
+    // A highlighter colours the text it finds in one piece; without a layout that is quick.
+    QTextDocument reference;
+    reference.setPlainText(vDocument.toPlainText());
+    new SyntaxHighlighter(&reference);
+    QCoreApplication::processEvents();
+    QTextBlock expected = reference.begin();
+    for (QTextBlock block = vDocument.begin(); block.isValid(); block = block.next()) {
+        if (block.userState() != expected.userState()
+            || block.layout()->formats() != expected.layout()->formats())
+            return block.blockNumber();
+        expected = expected.next();
+    }
+    return expected.isValid() ? vDocument.blockCount() : -1;
+}
+
+void TestSyntaxHighlighter::longFileColouredInSlices()
+{
+    const int lines = 50000;
+    QTextDocument document;
+    highlight(&document);
+    auto* highlighter = document.findChild<SyntaxHighlighter*>();
+
+    // Opening colours the top at once and leaves the rest to the event loop.
+    document.setPlainText(longCommandFile(lines));
+    QVERIFY(highlighter->isColouring());
+    QCOMPARE(
+        colouring(document.findBlockByNumber(highlighter->editLines() - 5)), QString("KKKKKKNNNS"));
+    QCOMPARE(document.lastBlock().userState(), -1);
+    QCOMPARE(firstDifference(document), -1);
+
+    // An opener at the top turns every line into a comment, in slices between other events;
+    // the key returns with its own line coloured.
+    QTextCursor cursor(&document);
+    cursor.insertText("/*");
+    const int undoSteps = document.availableUndoSteps();
+    QVERIFY(highlighter->isColouring());
+    QCOMPARE(colouring(document.firstBlock()), QString("CCCCCCCCCCCC"));
+    QCOMPARE(document.lastBlock().userState(), 0);
+    int turns = 0;
+    QCOMPARE(firstDifference(document, &turns), -1);
+    QVERIFY2(turns > 10, qPrintable(QString::number(turns)));
+    QCOMPARE(document.lastBlock().userState(), 1);
+    // Colouring is no edit: nothing to undo, nothing modified beyond the typing.
+    QCOMPARE(document.availableUndoSteps(), undoSteps);
+
+    // Backspace in the middle of the slices, an opener further down, then undo and redo.
+    cursor.deletePreviousChar();
+    cursor.deletePreviousChar();
+    QCOMPARE(firstDifference(document), -1);
+    cursor.setPosition(document.findBlockByNumber(lines / 2).position());
+    cursor.insertText("x /* y\nNIMPS: 5;\n");
+    QCoreApplication::processEvents();
+    cursor.setPosition(document.findBlockByNumber(lines - 10).position());
+    cursor.insertText("*/");
+    QCOMPARE(firstDifference(document), -1);
+    for (bool undo : {true, true, false}) {
+        undo ? document.undo() : document.redo();
+        QCOMPARE(firstDifference(document), -1);
+    }
 }
 
 QTEST_MAIN(TestSyntaxHighlighter)

@@ -123,6 +123,9 @@ void TestWSyntaxEditor::applyKeepsPlaceInLongFile()
     for (int i = 0; i < 3000; ++i)
         lines << (i % 2 ? "nimps: 20;" : "# comment;");
     editor.setPlainText(lines.join('\n'));
+    // Bold lines may be taller: the place is taken once every line has its colours.
+    auto* highlighter = editor.document()->findChild<SyntaxHighlighter*>();
+    QTRY_VERIFY(!highlighter->isColouring());
     QCoreApplication::processEvents();
     editor.verticalScrollBar()->setValue(editor.verticalScrollBar()->maximum() / 2);
     const int topLine = editor.cursorForPosition(QPoint(5, 5)).blockNumber();
