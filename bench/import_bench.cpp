@@ -322,10 +322,15 @@ Figures runMeasurement(const QString& vProgram, const QStringList& vArguments)
 // One reader of the file: what it is called, how it is started, and its figures so far.
 struct Contender
 {
+    Contender(const char* vName, const QString& vProgram, const QStringList& vArguments,
+        bool vStall = false)
+        : name(vName), program(vProgram), arguments(vArguments), stall(vStall)
+    {
+    }
     const char* name;
     QString program;
     QStringList arguments;
-    bool stall = false;
+    bool stall;
     QList<double> wall, cpu, peak, stalls;
     void run()
     {
@@ -379,35 +384,35 @@ void printRow(const Contender& vContender, const Contender& vImport, double vFil
 }
 
 // What one file is read with: the screen, then its references on the same file.
-QList<Contender> contenders(const QString& vPath, char vSeparator, const QString& vCode,
-    const QString& vPandas, bool vLoop)
+QList<Contender> contenders(
+    const QString& vPath, char vSeparator, const QString& vCode, const QString& vPandas, bool vLoop)
 {
     const QString self = QCoreApplication::applicationFilePath();
     // Debian's interpreter, where Debian's pandas is.
     const QString python = qEnvironmentVariable("PYTHON", QStringLiteral("/usr/bin/python3"));
-    const QString separator(QLatin1Char(vSeparator));
+    const QString separator = QString(QLatin1Char(vSeparator));
     QList<Contender> list;
-    list.append({"import", self,
+    list.append(Contender("import", self,
         {QStringLiteral("--measure"), QStringLiteral("screen"), vPath, vCode,
             QStringLiteral("-platform"), QStringLiteral("offscreen")},
-        true});
+        true));
     // Another build's screen, to compare a change in the same run.
     const QString before = qEnvironmentVariable("IMPORT_BENCH_BEFORE");
     if (!before.isEmpty()) {
-        list.append({"import before", before,
+        list.append(Contender("import before", before,
             {QStringLiteral("--measure"), QStringLiteral("screen"), vPath, vCode,
                 QStringLiteral("-platform"), QStringLiteral("offscreen")},
-            true});
+            true));
     }
-    list.append({"pandas", python, {vPandas, vPath, separator, vCode}});
+    list.append(Contender("pandas", python, {vPandas, vPath, separator, vCode}));
     if (vLoop) {
         // With no code typed the loop still counts -99: it costs the same either way.
-        list.append({"from_chars", self,
+        list.append(Contender("from_chars", self,
             {QStringLiteral("--measure"), QStringLiteral("loop"), vPath, separator,
-                vCode.isEmpty() ? QStringLiteral("-99") : vCode}});
+                vCode.isEmpty() ? QStringLiteral("-99") : vCode}));
     }
-    list.append({"read+memchr", self,
-        {QStringLiteral("--measure"), QStringLiteral("floor"), vPath, separator}});
+    list.append(Contender("read+memchr", self,
+        {QStringLiteral("--measure"), QStringLiteral("floor"), vPath, separator}));
     return list;
 }
 
@@ -451,12 +456,12 @@ int drive(const QList<int>& vRows, int vColumns, int vRepeats, const QString& vP
             return 1;
         const double fileMb = QFile(path).size() / 1024.0 / 1024.0;
         for (const QString& typed : {QString(), code}) {
-            const QString heading = QStringLiteral("%1 rows x %2 columns, %3")
-                                        .arg(rows)
-                                        .arg(vColumns)
-                                        .arg(typed.isEmpty()
-                                                ? QStringLiteral("no missing code")
-                                                : QStringLiteral("missing code %1").arg(typed));
+            const QString heading
+                = QStringLiteral("%1 rows x %2 columns, %3")
+                      .arg(rows)
+                      .arg(vColumns)
+                      .arg(typed.isEmpty() ? QStringLiteral("no missing code")
+                                           : QStringLiteral("missing code %1").arg(typed));
             const Ratio got
                 = compare(heading, contenders(path, ' ', typed, vPandas, true), fileMb, vRepeats);
             if (!typed.isEmpty() && (rows == 100000 || withCode.cpu < 0))
@@ -501,7 +506,8 @@ int main(int argc, char** argv)
         return list;
     }();
     if (args.value(0) == QLatin1String("--measure")) {
-        const char separator = args.value(3, QStringLiteral(" ")).toLatin1().value(0, ' ');
+        const QByteArray given = args.value(3).toLatin1();
+        const char separator = given.isEmpty() ? ' ' : given.at(0);
         if (args.value(1) == QLatin1String("loop"))
             return measureLoop(args.value(2), separator, args.value(4).toDouble());
         if (args.value(1) == QLatin1String("floor"))
