@@ -1,10 +1,15 @@
-// Measures opening a data file in the Import Data screen beside two honest baselines on the same
-// file, in the same run: pandas read_csv, and a plain C++ loop that reads the file and converts
-// every field with std::from_chars. Each measurement runs in a process of its own, so that each
-// peak of memory is its own, and the three take turns, so that a busy machine hurts all alike.
+// Measures opening a data file in the Import Data screen, with and without a missing-value code
+// typed, beside references on the same file in the same run: pandas read_csv told the same code,
+// a one-thread loop that converts every field with std::from_chars, and the floor of reading the
+// file and finding its separators. Each measurement runs in a process of its own, so that each
+// peak of memory and each CPU figure is its own, and they take turns, so that a busy machine
+// hurts all alike.
 //
 //   import_bench [--rows N,N,...] [--columns N] [--repeats N] [--pandas SCRIPT]
-//   import_bench --measure screen|loop FILE      one measurement; prints key=value lines
+//   import_bench --measure screen FILE CODE      one measurement; prints key=value lines
+//   import_bench --measure loop|floor FILE SEPARATOR [CODE]
+// With IMPORT_BENCH_BEFORE naming another build's import_bench, that build's screen takes its
+// turns too, so that a change is measured against what it replaces in the same run.
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -13,6 +18,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -121,42 +127,86 @@ bool generateQuoted(const QString& vPath, int vRows, int vColumns)
     return true;
 }
 
-// The floor: read the bytes, convert every field after the header line to a double.
-int measureLoop(const QString& vPath)
+// The whole file in one buffer, read as the import reads it; empty on failure.
+std::vector<char> readAll(const QString& vPath)
+{
+    std::vector<char> bytes;
+    std::FILE* file = std::fopen(vPath.toLocal8Bit().constData(), "rb");
+    if (!file)
+        return bytes;
+    std::fseek(file, 0, SEEK_END);
+    bytes.resize(size_t(std::ftell(file)));
+    std::fseek(file, 0, SEEK_SET);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const size_t got = std::fread(bytes.data() + done, 1, bytes.size() - done, file);
+        if (got == 0)
+            break;
+        done += got;
+    }
+    std::fclose(file);
+    bytes.resize(done);
+    return bytes;
+}
+
+// The reference: one thread reads the bytes and converts every field after the header line to
+// a double, counting those that equal the missing-value code.
+int measureLoop(const QString& vPath, char vSeparator, double vCode)
 {
     const long startKb = statusKb("VmRSS:");
     const double cpu = cpuMs();
     QElapsedTimer timer;
     timer.start();
-    std::FILE* file = std::fopen(vPath.toLocal8Bit().constData(), "rb");
-    if (!file)
-        return 1;
-    std::vector<char> bytes;
-    char buffer[1 << 16];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    std::fclose(file);
+    const std::vector<char> bytes = readAll(vPath);
     std::vector<double> values;
     values.reserve(bytes.size() / 4);
-    const char* p = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
     const char* end = bytes.data() + bytes.size();
+    const char* p = static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
     p = p ? p + 1 : end;
+    qint64 codes = 0;
     while (p < end) {
-        while (p < end && (*p == ' ' || *p == '\n'))
+        while (p < end && (*p == vSeparator || *p == '\n'))
             ++p;
         double value = 0;
         const auto [next, error] = std::from_chars(p, end, value);
-        if (error != std::errc())
+        if (error != std::errc()) {
             ++p;
-        else
+        } else {
             values.push_back(value);
+            codes += value == vCode;
+        }
         p = next > p ? next : p;
     }
     report("wall_ms", timer.elapsed());
     report("cpu_ms", cpuMs() - cpu);
     report("peak_mb", (statusKb("VmHWM:") - startKb) / 1024.0);
     report("values", double(values.size()));
+    report("codes", double(codes));
+    return 0;
+}
+
+// The floor: read the bytes and find every separator and line end, and nothing more.
+int measureFloor(const QString& vPath, char vSeparator)
+{
+    const long startKb = statusKb("VmRSS:");
+    const double cpu = cpuMs();
+    QElapsedTimer timer;
+    timer.start();
+    const std::vector<char> bytes = readAll(vPath);
+    qint64 found[2] = {0, 0};
+    const char marks[2] = {vSeparator, '\n'};
+    for (int i = 0; i < 2; ++i) {
+        const char* p = bytes.data();
+        const char* end = p + bytes.size();
+        while (const void* at = std::memchr(p, marks[i], size_t(end - p))) {
+            ++found[i];
+            p = static_cast<const char*>(at) + 1;
+        }
+    }
+    report("wall_ms", timer.elapsed());
+    report("cpu_ms", cpuMs() - cpu);
+    report("peak_mb", (statusKb("VmHWM:") - startKb) / 1024.0);
+    report("fields", double(found[0] + found[1]));
     return 0;
 }
 
@@ -193,7 +243,19 @@ double scrollCost(QTableView* vTable, QScrollBar* vBar, int vSteps, bool vRandom
     return double(timer.nsecsElapsed()) / 1e6 / vSteps;
 }
 
-int measureScreen(int argc, char** argv, const QString& vPath)
+// Answers "No" to any question the screen asks while the file opens, such as whether to use a
+// code the file seems to hold: the run measures reading, not a second import.
+void declineQuestions(QObject* vOwner)
+{
+    auto* timer = new QTimer(vOwner);
+    QObject::connect(timer, &QTimer::timeout, timer, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(QMessageBox::No);
+    });
+    timer->start(1);
+}
+
+int measureScreen(int argc, char** argv, const QString& vPath, const QString& vCode)
 {
     QApplication app(argc, argv);
     emit cSettings.do_apply();
@@ -203,6 +265,8 @@ int measureScreen(int argc, char** argv, const QString& vPath)
     app.processEvents();
     auto* table = screen.findChild<QTableView*>(QStringLiteral("tv_DataFrame"));
     auto* text = screen.findChild<QPlainTextEdit*>(QStringLiteral("te_FileContent"));
+    // Typed before Open, as a user who knows the file's code does.
+    screen.findChild<QLineEdit*>(QStringLiteral("leImportMissingValue"))->setText(vCode);
     answerFileDialog(vPath);
     // The longest the GUI thread went without serving a timer while the file was opened.
     QElapsedTimer tick;
@@ -212,12 +276,14 @@ int measureScreen(int argc, char** argv, const QString& vPath)
         stall = std::max(stall, tick.nsecsElapsed() / 1e6);
         tick.restart();
     });
+    QObject questions;
     const long startKb = statusKb("VmRSS:");
     const double cpu = cpuMs();
     QElapsedTimer timer;
     timer.start();
     tick.start();
     heartbeat.start(5);
+    declineQuestions(&questions);
     screen.findChild<QToolButton*>(QStringLiteral("tb_Open"))->click();
     app.processEvents();
     screen.repaint();
@@ -253,22 +319,28 @@ Figures runMeasurement(const QString& vProgram, const QStringList& vArguments)
     return figures;
 }
 
-struct Series
+// One reader of the file: what it is called, how it is started, and its figures so far.
+struct Contender
 {
-    QList<double> wall, cpu, peak, stall;
-    void add(const Figures& vFigures)
+    Contender(const char* vName, const QString& vProgram, const QStringList& vArguments,
+        bool vStall = false)
+        : name(vName), program(vProgram), arguments(vArguments), stall(vStall)
     {
-        wall << vFigures.value(QStringLiteral("wall_ms"), -1);
-        cpu << vFigures.value(QStringLiteral("cpu_ms"), -1);
-        peak << vFigures.value(QStringLiteral("peak_mb"), -1);
-        stall << vFigures.value(QStringLiteral("stall_ms"), -1);
+    }
+    const char* name;
+    QString program;
+    QStringList arguments;
+    bool stall;
+    QList<double> wall, cpu, peak, stalls;
+    void run()
+    {
+        const Figures figures = runMeasurement(program, arguments);
+        wall << figures.value(QStringLiteral("wall_ms"), -1);
+        cpu << figures.value(QStringLiteral("cpu_ms"), -1);
+        peak << figures.value(QStringLiteral("peak_mb"), -1);
+        stalls << figures.value(QStringLiteral("stall_ms"), -1);
     }
 };
-
-double minimum(QList<double> vValues)
-{
-    return vValues.isEmpty() ? -1 : *std::min_element(vValues.begin(), vValues.end());
-}
 
 double median(QList<double> vValues)
 {
@@ -287,61 +359,80 @@ QString loadAverage()
     return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
-void printRow(const char* vWhat, const Series& vSeries, double vFileMb, bool vStall)
+// The import's medians over another's, wall and CPU.
+struct Ratio
 {
-    std::printf("  %-9s wall %8.0f %8.0f   cpu %8.0f %8.0f   peak %7.0f MB (%4.1fx file)", vWhat,
-        minimum(vSeries.wall), median(vSeries.wall), minimum(vSeries.cpu), median(vSeries.cpu),
-        median(vSeries.peak), median(vSeries.peak) / vFileMb);
-    if (vStall)
-        std::printf("   longest stall %4.0f ms", median(vSeries.stall));
+    double wall = -1, cpu = -1;
+};
+
+Ratio ratio(const Contender& vImport, const Contender& vOther)
+{
+    return {median(vImport.wall) / median(vOther.wall), median(vImport.cpu) / median(vOther.cpu)};
+}
+
+void printRow(const Contender& vContender, const Contender& vImport, double vFileMb)
+{
+    const Ratio of = ratio(vImport, vContender);
+    std::printf("  %-13s %8.0f %8.0f   %7.0f MB (%4.1fx file)", vContender.name,
+        median(vContender.wall), median(vContender.cpu), median(vContender.peak),
+        median(vContender.peak) / vFileMb);
+    if (&vContender != &vImport)
+        std::printf("   import/this wall %5.2f cpu %5.2f", of.wall, of.cpu);
+    if (vContender.stall)
+        std::printf("   longest GUI stall %4.0f ms", median(vContender.stalls));
     std::printf("\n");
 }
 
-// Opens one file in turns with the other readers, and prints their figures under vHeading;
-// returns the import/pandas wall time ratio (medians).
-double compare(const QString& vPath, const QString& vHeading, const QString& vSeparator,
-    int vRepeats, const QString& vPandas, bool vLoop)
+// What one file is read with: the screen, then its references on the same file.
+QList<Contender> contenders(
+    const QString& vPath, char vSeparator, const QString& vCode, const QString& vPandas, bool vLoop)
 {
     const QString self = QCoreApplication::applicationFilePath();
     // Debian's interpreter, where Debian's pandas is.
     const QString python = qEnvironmentVariable("PYTHON", QStringLiteral("/usr/bin/python3"));
-    const double fileMb = QFile(vPath).size() / 1024.0 / 1024.0;
-    Series screen, pandas, loop;
-    const int turns = vLoop ? 3 : 2;
-    for (int repeat = 0; repeat < vRepeats; ++repeat) {
-        // A different one goes first each round.
-        for (int turn = 0; turn < turns; ++turn) {
-            switch ((turn + repeat) % turns) {
-            case 0:
-                screen.add(runMeasurement(self,
-                    {QStringLiteral("--measure"), QStringLiteral("screen"), vPath,
-                        QStringLiteral("-platform"), QStringLiteral("offscreen")}));
-                break;
-            case 1:
-                pandas.add(runMeasurement(python, {vPandas, vPath, vSeparator}));
-                break;
-            default:
-                loop.add(runMeasurement(
-                    self, {QStringLiteral("--measure"), QStringLiteral("loop"), vPath}));
-            }
-        }
+    const QString separator = QString(QLatin1Char(vSeparator));
+    QList<Contender> list;
+    list.append(Contender("import", self,
+        {QStringLiteral("--measure"), QStringLiteral("screen"), vPath, vCode,
+            QStringLiteral("-platform"), QStringLiteral("offscreen")},
+        true));
+    // Another build's screen, to compare a change in the same run.
+    const QString before = qEnvironmentVariable("IMPORT_BENCH_BEFORE");
+    if (!before.isEmpty()) {
+        list.append(Contender("import before", before,
+            {QStringLiteral("--measure"), QStringLiteral("screen"), vPath, vCode,
+                QStringLiteral("-platform"), QStringLiteral("offscreen")},
+            true));
     }
-    std::printf("\n%s, %.1f MB (load average now %s)\n", qPrintable(vHeading), fileMb,
-        qPrintable(loadAverage()));
-    std::printf("  %-9s      %8s %8s        %8s %8s\n", "", "min", "median", "min", "median");
-    printRow("import", screen, fileMb, true);
-    printRow("pandas", pandas, fileMb, false);
+    list.append(Contender("pandas", python, {vPandas, vPath, separator, vCode}));
     if (vLoop) {
-        printRow("C++ loop", loop, fileMb, false);
-        std::printf("  import/pandas wall %.2f, cpu %.2f; import/C++ loop wall %.2f, cpu %.2f "
-                    "(medians)\n",
-            median(screen.wall) / median(pandas.wall), median(screen.cpu) / median(pandas.cpu),
-            median(screen.wall) / median(loop.wall), median(screen.cpu) / median(loop.cpu));
-    } else {
-        std::printf("  import/pandas wall %.2f, cpu %.2f (medians)\n",
-            median(screen.wall) / median(pandas.wall), median(screen.cpu) / median(pandas.cpu));
+        // With no code typed the loop still counts -99: it costs the same either way.
+        list.append(Contender("from_chars", self,
+            {QStringLiteral("--measure"), QStringLiteral("loop"), vPath, separator,
+                vCode.isEmpty() ? QStringLiteral("-99") : vCode}));
     }
-    return median(screen.wall) / median(pandas.wall);
+    list.append(Contender("read+memchr", self,
+        {QStringLiteral("--measure"), QStringLiteral("floor"), vPath, separator}));
+    return list;
+}
+
+// Reads one file in turns with the references and prints their medians under vHeading;
+// returns the import's ratios to pandas.
+Ratio compare(const QString& vHeading, QList<Contender> vContenders, double vFileMb, int vRepeats)
+{
+    const int turns = vContenders.size();
+    for (int repeat = 0; repeat < vRepeats; ++repeat)
+        for (int turn = 0; turn < turns; ++turn) // a different one goes first each round
+            vContenders[(turn + repeat) % turns].run();
+    std::printf("\n%s, %.1f MB (load average now %s)\n", qPrintable(vHeading), vFileMb,
+        qPrintable(loadAverage()));
+    std::printf("  %-13s %8s %8s   %s\n", "", "wall ms", "cpu ms", "peak memory growth");
+    for (const Contender& contender : vContenders)
+        printRow(contender, vContenders.first(), vFileMb);
+    std::fflush(stdout);
+    const auto pandas = std::find_if(vContenders.begin(), vContenders.end(),
+        [](const Contender& vContender) { return qstrcmp(vContender.name, "pandas") == 0; });
+    return ratio(vContenders.first(), *pandas);
 }
 
 int drive(const QList<int>& vRows, int vColumns, int vRepeats, const QString& vPandas)
@@ -349,20 +440,33 @@ int drive(const QList<int>& vRows, int vColumns, int vRepeats, const QString& vP
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    double ratio = -1;
-    std::printf("Open to table: the Import Data screen (text and table shown) beside pandas "
-                "read_csv and a plain C++ loop\n(read, std::from_chars every field); %d "
-                "repetitions taking turns; min and median in ms; peak memory growth median.\n",
+    std::printf("Open to table: the Import Data screen (text, table and missing-data summary "
+                "shown) beside pandas read_csv,\na one-thread loop that reads the file and "
+                "converts every field with std::from_chars counting the code, and\nthe floor "
+                "that reads the file and finds every separator and line end with memchr. %d "
+                "rounds taking\nturns; medians; CPU is user+system of all the process's "
+                "threads.\n",
         vRepeats);
     std::printf("load average before: %s\n", qPrintable(loadAverage()));
+    const QString code = QStringLiteral("-99");
+    Ratio withCode;
     for (const int rows : vRows) {
         const QString path = dir.filePath(QStringLiteral("bench%1.dat").arg(rows));
         if (!generate(path, rows, vColumns))
             return 1;
-        const QString heading = QStringLiteral("%1 rows x %2 columns").arg(rows).arg(vColumns);
-        const double wall = compare(path, heading, QStringLiteral(" "), vRepeats, vPandas, true);
-        if (rows == 100000 || ratio < 0)
-            ratio = wall;
+        const double fileMb = QFile(path).size() / 1024.0 / 1024.0;
+        for (const QString& typed : {QString(), code}) {
+            const QString heading
+                = QStringLiteral("%1 rows x %2 columns, %3")
+                      .arg(rows)
+                      .arg(vColumns)
+                      .arg(typed.isEmpty() ? QStringLiteral("no missing code")
+                                           : QStringLiteral("missing code %1").arg(typed));
+            const Ratio got
+                = compare(heading, contenders(path, ' ', typed, vPandas, true), fileMb, vRepeats);
+            if (!typed.isEmpty() && (rows == 100000 || withCode.cpu < 0))
+                withCode = got;
+        }
         QFile::remove(path);
     }
     // The quoted file at 100,000 rows, or at the first size when that is not asked for.
@@ -370,13 +474,16 @@ int drive(const QList<int>& vRows, int vColumns, int vRepeats, const QString& vP
     const QString quoted = dir.filePath(QStringLiteral("quoted%1.csv").arg(quotedRows));
     if (!generateQuoted(quoted, quotedRows, vColumns))
         return 1;
-    compare(quoted,
-        QStringLiteral("Quoted CSV with NA cells: %1 rows x %2 columns")
-            .arg(quotedRows)
-            .arg(vColumns),
-        QStringLiteral(","), vRepeats, vPandas, false);
+    compare(QStringLiteral("Quoted CSV with NA cells: %1 rows x %2 columns, no missing code")
+                .arg(quotedRows)
+                .arg(vColumns),
+        contenders(quoted, ',', QString(), vPandas, false), QFile(quoted).size() / 1024.0 / 1024.0,
+        vRepeats);
     QFile::remove(quoted);
-    std::printf("import/pandas time ratio: %.2f\n", ratio);
+    std::printf("\nThe ratio below is import CPU over pandas CPU (medians), missing code -99 set, "
+                "%d rows.\n",
+        vRows.contains(100000) ? 100000 : vRows.value(0));
+    std::printf("import/pandas time ratio: %.2f\n", withCode.cpu);
     return 0;
 }
 
@@ -399,9 +506,13 @@ int main(int argc, char** argv)
         return list;
     }();
     if (args.value(0) == QLatin1String("--measure")) {
+        const QByteArray given = args.value(3).toLatin1();
+        const char separator = given.isEmpty() ? ' ' : given.at(0);
         if (args.value(1) == QLatin1String("loop"))
-            return measureLoop(args.value(2));
-        return measureScreen(argc, argv, args.value(2));
+            return measureLoop(args.value(2), separator, args.value(4).toDouble());
+        if (args.value(1) == QLatin1String("floor"))
+            return measureFloor(args.value(2), separator);
+        return measureScreen(argc, argv, args.value(2), args.value(3));
     }
     QList<int> rows {10000, 100000, 300000};
     int columns = 100;

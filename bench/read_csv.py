@@ -1,5 +1,6 @@
 # The pandas baseline of bench/run-import: read_csv on the same file, timed the same way.
-# Arguments: the file, and its separator (a space when not given). pandas reads NA as missing.
+# Arguments: the file, its separator (a space when not given) and the missing-value code (none
+# when not given), which pandas is told as the screen is. pandas reads NA as missing besides.
 import os
 import resource
 import sys
@@ -20,7 +21,11 @@ start_kb = rss_kb()
 start_cpu = time.process_time()
 start = time.perf_counter()
 separator = sys.argv[2] if len(sys.argv) > 2 else " "
-frame = pandas.read_csv(sys.argv[1], sep=separator)
+code = sys.argv[3] if len(sys.argv) > 3 else ""
+if code:
+    frame = pandas.read_csv(sys.argv[1], sep=separator, na_values=[int(code)])
+else:
+    frame = pandas.read_csv(sys.argv[1], sep=separator)
 wall = (time.perf_counter() - start) * 1e3
 cpu = (time.process_time() - start_cpu) * 1e3
 peak_kb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
@@ -28,5 +33,6 @@ print("wall_ms=%.2f" % wall)
 print("cpu_ms=%.2f" % cpu)
 print("peak_mb=%.2f" % ((peak_kb - start_kb) / 1024.0))
 print("rows=%d" % len(frame))
+print("missing=%d" % int(frame.isna().sum().sum()))
 sys.stdout.flush()
 os._exit(0)

@@ -13,8 +13,14 @@ CellRules::CellRules(const QString& vCode, const QStringList& vTokens, bool vDec
     missingCode = vCode.toInt(&codeOk, 10);
     for (const QString& token : vTokens) {
         const QString trimmed = token.trimmed();
-        if (!trimmed.isEmpty())
-            tokenBytes.push_back(trimmed.toUtf8());
+        if (trimmed.isEmpty())
+            continue;
+        tokenBytes.push_back(trimmed.toUtf8());
+        const QByteArray& bytes = tokenBytes.back();
+        tokenStarts[static_cast<unsigned char>(bytes.at(0))] = true;
+        shortestToken
+            = longestToken < 0 ? int(bytes.size()) : qMin(shortestToken, int(bytes.size()));
+        longestToken = qMax(longestToken, int(bytes.size()));
     }
 }
 
@@ -25,7 +31,11 @@ CellRules CellRules::current(const QString& vCode, bool vDecimalComma)
 
 bool CellRules::isToken(const char* vBegin, const char* vEnd) const
 {
-    const size_t size = size_t(vEnd - vBegin);
+    const qsizetype length = vEnd - vBegin;
+    if (length < shortestToken || length > longestToken
+        || !tokenStarts[static_cast<unsigned char>(*vBegin)])
+        return false;
+    const size_t size = size_t(length);
     return std::any_of(tokenBytes.begin(), tokenBytes.end(), [&](const QByteArray& vToken) {
         return size_t(vToken.size()) == size && std::memcmp(vToken.constData(), vBegin, size) == 0;
     });
@@ -75,11 +85,20 @@ bool CellRules::isCode(const char* vBegin, const char* vEnd) const
     return number(vBegin, vEnd, &value) && value == missingCode;
 }
 
+// As isMissing, then number, decide; a number is read once here, as the code is a value of a
+// number and only a number (isCode reads the digits to the same end).
 CellRules::Kind CellRules::kind(const char* vBegin, const char* vEnd, double* vValue) const
 {
-    if (isMissing(vBegin, vEnd))
+    if (vBegin == vEnd)
         return Missing;
-    return number(vBegin, vEnd, vValue) ? Number : Word;
+    double value = 0;
+    if (!number(vBegin, vEnd, &value))
+        return isToken(vBegin, vEnd) ? Missing : Word;
+    if ((codeOk && value == missingCode) || isToken(vBegin, vEnd))
+        return Missing;
+    if (vValue)
+        *vValue = value;
+    return Number;
 }
 
 CellRules::Kind CellRules::kind(QStringView vText, double* vValue) const

@@ -45,6 +45,10 @@ private:
 
     QStringList tokenList;
     std::vector<QByteArray> tokenBytes;
+    // Most cells are told from every word by their length or first byte alone.
+    bool tokenStarts[256] = {};
+    int shortestToken = 0;
+    int longestToken = -1;
     int missingCode = 0;
     bool codeOk = false;
     bool comma = false;

@@ -31,9 +31,18 @@ std::shared_ptr<DocumentFill> DataSource::takeDocument()
 // A cell counts as missing as the table marks it.
 bool DataSource::summary(const QString& vCode, MissingSummary* vSummary) const
 {
+    MissingMask mask;
+    if (!missingMask(vCode, &mask))
+        return false;
+    *vSummary = MissingSummary(mask);
+    return true;
+}
+
+bool DataSource::missingMask(const QString& vCode, MissingMask* vMask) const
+{
     const DataRows& rows = mImport.dataRows();
     const int columns = mImport.dataColumns();
-    MissingMask mask;
+    MissingMask& mask = *vMask;
     const CellRules rules = CellRules::current(vCode, cImport.decimalComma());
     // The table is only read, and user input waits meanwhile, so a worker may read it.
     DataLoad counting;
@@ -44,8 +53,5 @@ bool DataSource::summary(const QString& vCode, MissingSummary* vSummary) const
                   return !vProgress.cancelled();
               });
           });
-    if (result != DataLoad::Done)
-        return false;
-    *vSummary = MissingSummary(mask);
-    return true;
+    return result == DataLoad::Done;
 }

@@ -12,6 +12,7 @@
 #include "textlines.h"
 
 class DocumentFill;
+class MissingMask;
 class MissingSummary;
 
 // What stands between a data file and a new project made from it.
@@ -102,5 +103,8 @@ public:
     virtual QString projectMissingValue(const QString& vCode) const { return vCode; }
 
 protected:
+    // Where the table's cells are missing with vCode; false when that was cancelled.
+    virtual bool missingMask(const QString& vCode, MissingMask* vMask) const;
+
     QString reason;
 };

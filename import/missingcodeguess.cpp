@@ -15,7 +15,7 @@ bool looksLikeCode(double vValue)
 
 } // namespace
 
-void MissingCodeGuess::Ends::add(double vValue)
+void MissingCodeGuess::Ends::addEnd(double vValue)
 {
     if (!any) {
         any = true;

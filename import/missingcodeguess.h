@@ -36,7 +36,14 @@ private:
         double min = 0, nextMin = 0, max = 0, nextMax = 0;
         qint64 minCount = 0, maxCount = 0;
         bool any = false, hasNextMin = false, hasNextMax = false;
-        void add(double vValue);
+        // Most values lie between the second smallest and the second largest, and change
+        // nothing.
+        void add(double vValue)
+        {
+            if (!(hasNextMin && hasNextMax && vValue > nextMin && vValue < nextMax))
+                addEnd(vValue);
+        }
+        void addEnd(double vValue);
     };
     // The code a column's end holds, apart from the rest; 0 when there is none.
     static int codeAt(const Ends& vEnds, qint64* vCount);

@@ -30,6 +30,10 @@ bool TextCellScan::scan(const DataRows& vRows, int vColumns, const CellRules& vR
     QVector<ColumnWords> seen(vColumns);
     MissingCodeGuess ends(vColumns);
     settingsCodeCounts.fill(0, vColumns);
+    mask = MissingMask(vRows.count(), vColumns);
+    // Held by pointer in the loop over every cell, which then checks for no sharing.
+    ColumnWords* const columnsSeen = seen.data();
+    qint64* const codeCounts = settingsCodeCounts.data();
     for (int r = 0; r < vRows.count(); ++r) {
         if (r % 4096 == 0 && vGoOn && !vGoOn(r))
             return false;
@@ -37,6 +41,8 @@ bool TextCellScan::scan(const DataRows& vRows, int vColumns, const CellRules& vR
         const int fields = qMin(row.count, vColumns);
         blankCells += vColumns - fields;
         missingCells += vColumns - fields;
+        for (int c = fields; c < vColumns; ++c)
+            mask.set(r, c);
         quint32 start = row.start;
         for (int c = 0; c < fields; start = row.ends[c], ++c) {
             const char* begin = row.text + start;
@@ -44,6 +50,7 @@ bool TextCellScan::scan(const DataRows& vRows, int vColumns, const CellRules& vR
             double value = 0;
             switch (vRules.kind(begin, end, &value)) {
             case CellRules::Missing:
+                mask.set(r, c);
                 ++missingCells;
                 blankCells += begin == end;
                 tokenCells += begin != end && vRules.isToken(begin, end);
@@ -51,14 +58,14 @@ bool TextCellScan::scan(const DataRows& vRows, int vColumns, const CellRules& vR
             case CellRules::Number:
                 ends.add(c, value);
                 if (value == vSettingsCode)
-                    ++settingsCodeCounts[c];
+                    ++codeCounts[c];
                 if (vRules.decimalComma() && std::memchr(begin, ',', size_t(end - begin)))
                     commaNumbers = true;
-                if (seen[c].numbers++ == 0)
-                    seen[c].distinct.clear();
+                if (columnsSeen[c].numbers++ == 0)
+                    columnsSeen[c].distinct.clear();
                 break;
             case CellRules::Word: {
-                ColumnWords& column = seen[c];
+                ColumnWords& column = columnsSeen[c];
                 ++column.words;
                 if (column.numbers == 0)
                     column.distinct.insert(QByteArray(begin, int(end - begin)));

@@ -8,13 +8,14 @@
 
 #include "categorycodes.h"
 #include "missingcodeguess.h"
+#include "missingsummary.h"
 
 class CellRules;
 class DataRows;
 
 // One pass over the imported cells of a text file: which columns are categories of words,
 // which words stray among numbers, which missing cells the tool could not read as they stand,
-// and what a missing-value code could be.
+// what a missing-value code could be, and where the missing cells are.
 class TextCellScan
 {
 public:
@@ -41,6 +42,8 @@ public:
     bool commaNumbers = false; // numbers written with a decimal comma
     QVector<qint64> settingsCodeCounts; // per column
     MissingCodeGuess::Found guess;
+    // Where the cells are missing, as the summary counts them: made in the same pass.
+    MissingMask mask;
 
     // How many stray words are listed by name.
     static constexpr int straysListed = 5;

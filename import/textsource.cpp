@@ -105,6 +105,18 @@ bool TextSource::scanCells(bool vCancellable) const
     return cells.done;
 }
 
+// The pass over the cells marked them already, unless the rules changed since.
+bool TextSource::missingMask(const QString& vCode, MissingMask* vMask) const
+{
+    if (cells.done && scannedCode == vCode && scannedTokens == cSettings.importMissingTokens()
+        && scannedComma == cImport.decimalComma() && cells.mask.rows() == mImport.dataRows().count()
+        && cells.mask.columns() == mImport.dataColumns()) {
+        *vMask = cells.mask;
+        return true;
+    }
+    return DataSource::missingMask(vCode, vMask);
+}
+
 bool TextSource::scanCurrent() const
 {
     if (cells.done && scannedCode == cImport.importMissingValue()

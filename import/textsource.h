@@ -31,6 +31,9 @@ public:
     bool writeProject(const QString& vCode, QString* vDataFile) override;
     QString projectMissingValue(const QString& vCode) const override;
 
+protected:
+    bool missingMask(const QString& vCode, MissingMask* vMask) const override;
+
 private:
     // What a new project gets: the file, the file without its header line, or a copy.
     struct Plan

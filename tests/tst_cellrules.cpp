@@ -43,6 +43,23 @@ void TestCellRules::kinds_data()
                                                  << int(CellRules::Word) << 0.0;
     QTest::newRow("code with a decimal comma") << "-99,0" << "-99" << true
                                                << int(CellRules::Missing) << 0.0;
+    // The code is found among numbers however it is written; a listed word is found among
+    // numbers too, and a word that reads as no finite number is still looked up.
+    QTest::newRow("code with a leading zero") << "-099" << "-99" << false
+                                              << int(CellRules::Missing) << 0.0;
+    QTest::newRow("code in more digits than a double holds")
+        << "-99.00000000000000000000" << "-99" << false << int(CellRules::Missing) << 0.0;
+    QTest::newRow("code with an exponent") << "1e2" << "100" << false << int(CellRules::Missing)
+                                           << 0.0;
+    QTest::newRow("negative zero as the code 0") << "-0" << "0" << false
+                                                 << int(CellRules::Missing) << 0.0;
+    QTest::newRow("two signs") << "+-99" << "-99" << false << int(CellRules::Word) << 0.0;
+    QTest::newRow("listed word read as no number") << "NaN" << "" << false
+                                                   << int(CellRules::Missing) << 0.0;
+    QTest::newRow("listed word's first letter") << "N" << "" << false << int(CellRules::Word)
+                                                << 0.0;
+    QTest::newRow("listed word's length") << "NB" << "" << false << int(CellRules::Word) << 0.0;
+    QTest::newRow("listed number") << "999" << "" << false << int(CellRules::Missing) << 0.0;
     QTest::newRow("whole number under a decimal comma") << "12" << "" << true
                                                         << int(CellRules::Number) << 12.0;
 }
@@ -54,7 +71,7 @@ void TestCellRules::kinds()
     QFETCH(bool, comma);
     QFETCH(int, kind);
     QFETCH(double, value);
-    const CellRules rules(code, {"NA", ".", "NaN", "N/A", " "}, comma);
+    const CellRules rules(code, {"NA", ".", "NaN", "N/A", " ", "999"}, comma);
     double read = 0;
     QCOMPARE(int(rules.kind(cell, &read)), kind);
     if (kind == CellRules::Number)

@@ -4,6 +4,7 @@
 #include "cellrules.h"
 #include "mimport.h"
 #include "missingsummary.h"
+#include "textcellscan.h"
 
 namespace {
 
@@ -17,6 +18,18 @@ MissingMask maskOf(const QStringList& vRows)
             if (vRows.at(r).at(c) == QLatin1Char('M'))
                 mask.set(r, c);
     return mask;
+}
+
+QStringList maskText(const MissingMask& vMask)
+{
+    QStringList lines;
+    for (int r = 0; r < vMask.rows(); ++r) {
+        QString line;
+        for (int c = 0; c < vMask.columns(); ++c)
+            line += vMask.test(r, c) ? QLatin1Char('M') : QLatin1Char('.');
+        lines.append(line);
+    }
+    return lines;
 }
 
 QString patternText(const MissingSummary::Pattern& vPattern, int vColumns)
@@ -131,14 +144,11 @@ void TestMissingSummary::textCells()
     }
     MissingMask mask;
     QVERIFY(MissingMask::fromRows(rows, 3, CellRules(code, {}, false), mask, {}));
-    QStringList found;
-    for (int r = 0; r < 3; ++r) {
-        QString line;
-        for (int c = 0; c < 3; ++c)
-            line += mask.test(r, c) ? QLatin1Char('M') : QLatin1Char('.');
-        found.append(line);
-    }
-    QCOMPARE(found, missing);
+    QCOMPARE(maskText(mask), missing);
+    // The pass over the cells marks the same mask, which the summary then takes.
+    TextCellScan scan;
+    QVERIFY(scan.scan(rows, 3, CellRules(code, {}, false), -99, {}));
+    QCOMPARE(maskText(scan.mask), missing);
     QVERIFY(!MissingMask::fromRows(rows, 3, CellRules(code, {}, false), mask, [](int) { return false; }));
 }
 
