@@ -75,9 +75,9 @@ public:
     virtual TextLines textLines() const { return TextLines(); }
     virtual QString tableText(const QString& /*vCode*/) const { return QString(); }
 
-    // The table's missing values, counted with vCode unless the file knows its own; false
-    // when the count was cancelled.
-    virtual bool summary(const QString& vCode, MissingSummary* vSummary) const;
+    // The table's missing values, counted with vCode unless the file knows its own; null when
+    // the count was cancelled or failed.
+    virtual std::shared_ptr<const MissingSummary> summary(const QString& vCode) const;
 
     // Labels from the file: of a column, and of the value in a cell.
     virtual bool hasLabels() const { return false; }
