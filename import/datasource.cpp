@@ -50,7 +50,7 @@ std::shared_ptr<const MissingSummary> DataSource::summary(const QString& vCode) 
               };
               MissingMask mask;
               return MissingMask::fromRows(rows, columns, rules, mask, tell(0, 700))
-                  && MissingSummary::count(mask, *summary, tell(700, 300));
+                  && MissingSummary::count(std::move(mask), *summary, tell(700, 300));
           });
     if (result != DataLoad::Done)
         return nullptr;

@@ -121,6 +121,15 @@ private:
     int pending = 0;
 };
 
+// Without a popcount instruction assumed, the compiler would call a library function.
+int bitsIn(quint64 vWord)
+{
+    vWord -= vWord >> 1 & 0x5555555555555555ULL;
+    vWord = (vWord & 0x3333333333333333ULL) + (vWord >> 2 & 0x3333333333333333ULL);
+    vWord = (vWord + (vWord >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return int(vWord * 0x0101010101010101ULL >> 56);
+}
+
 quint64 hashOf(const quint64* vRow, int vWords)
 {
     quint64 h = 0x9e3779b97f4a7c15ULL;
@@ -132,36 +141,41 @@ quint64 hashOf(const quint64* vRow, int vWords)
     return h ^ (h >> 29);
 }
 
-// The distinct patterns, found by open addressing over their hashes; a new one is appended to
-// the flat block of words and numbered in the order it appeared.
+// The distinct patterns, found by open addressing over their hashes, each known by the first
+// row that has it, numbered in the order they appeared. The table has room for every row to be
+// a pattern of its own, so it never grows; it is cleared in one sweep, which costs less than
+// meeting its pages at random.
 class PatternTable
 {
 public:
-    PatternTable(int vWords, std::vector<quint64>& vStore)
-        : words(vWords), store(vStore), buckets(1024), mask(1023)
+    PatternTable(const MissingMask& vMask, std::vector<int>& vFirstRows)
+        : mask(vMask), words(vMask.words()), firstRows(vFirstRows)
     {
+        size_t size = 16;
+        while (size < size_t(vMask.rows()) * 2)
+            size *= 2;
+        place = size - 1;
+        buckets.assign(size, Slot {0, 0});
     }
-    int count() const { return found; }
-    // The pattern's number; vAdded tells whether it was new.
-    int find(const quint64* vRow, bool& vAdded)
+    // The number of the pattern of row vRow; vAdded tells whether it was new.
+    int find(int vRow, bool& vAdded)
     {
-        const quint64 h = hashOf(vRow, words);
+        const quint64* row = mask.row(vRow);
+        const quint64 h = hashOf(row, words);
         const quint32 tag = quint32(h >> 32);
-        for (size_t at = size_t(h) & mask;; at = (at + 1) & mask) {
+        for (size_t at = size_t(h) & place;; at = (at + 1) & place) {
             Slot& slot = buckets[at];
-            if (slot.index < 0) {
+            if (slot.number == 0) {
                 vAdded = true;
-                slot = {tag, quint32(h), found};
-                store.insert(store.end(), vRow, vRow + words);
-                if (++found * 2 > int(buckets.size()))
-                    grow();
-                return found - 1;
+                firstRows.push_back(vRow);
+                slot = {tag, quint32(firstRows.size())};
+                return int(firstRows.size()) - 1;
             }
-            if (slot.tag == tag && slot.low == quint32(h)
-                && std::equal(
-                    vRow, vRow + words, store.data() + size_t(slot.index) * size_t(words))) {
+            const int index = int(slot.number) - 1;
+            if (slot.tag == tag
+                && std::equal(row, row + words, mask.row(firstRows[size_t(index)]))) {
                 vAdded = false;
-                return slot.index;
+                return index;
             }
         }
     }
@@ -169,31 +183,15 @@ public:
 private:
     struct Slot
     {
-        quint32 tag = 0; // the hash's high half
-        quint32 low = 0; // its low half, which places the slot
-        int index = -1; // -1: empty
+        quint32 tag; // the hash's high half; its low half placed the slot
+        quint32 number; // the pattern's number plus one; 0 when empty
     };
 
-    void grow()
-    {
-        std::vector<Slot> old(buckets.size() * 2);
-        old.swap(buckets);
-        mask = buckets.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.index < 0)
-                continue;
-            size_t at = slot.low & mask;
-            while (buckets[at].index >= 0)
-                at = (at + 1) & mask;
-            buckets[at] = slot;
-        }
-    }
-
+    const MissingMask& mask;
     const int words;
-    std::vector<quint64>& store;
+    std::vector<int>& firstRows;
     std::vector<Slot> buckets;
-    size_t mask;
-    int found = 0;
+    size_t place = 0;
 };
 
 } // namespace
@@ -201,6 +199,11 @@ private:
 MissingSummary::MissingSummary(const MissingMask& vMask)
 {
     count(vMask, *this, {});
+}
+
+MissingSummary::MissingSummary(MissingMask&& vMask)
+{
+    count(std::move(vMask), *this, {});
 }
 
 bool MissingSummary::count(
@@ -213,29 +216,38 @@ bool MissingSummary::count(
     return true;
 }
 
+bool MissingSummary::count(
+    MissingMask&& vMask, MissingSummary& vSummary, const std::function<bool(int)>& vGoOn)
+{
+    MissingSummary summary;
+    summary.mask = std::move(vMask);
+    if (!summary.countRows(summary.mask, vGoOn))
+        return false;
+    vSummary = std::move(summary);
+    return true;
+}
+
 bool MissingSummary::countRows(const MissingMask& vMask, const std::function<bool(int)>& vGoOn)
 {
     rows = vMask.rows();
     columns = vMask.columns();
     const int wordsPerRow = vMask.words();
-    PatternTable table(wordsPerRow, words);
-    ColumnCounter perColumnCount(wordsPerRow);
+    std::vector<int> firstRows;
     std::vector<qint64> counts;
-    std::vector<int> missing;
+    // Room for every row to be a pattern of its own: only the pages used are ever touched, and
+    // nothing is copied as the patterns come.
+    firstRows.reserve(size_t(rows));
+    counts.reserve(size_t(rows));
+    PatternTable table(vMask, firstRows);
+    ColumnCounter perColumnCount(wordsPerRow);
     for (int r = 0; r < rows; ++r) {
         if (r % 4096 == 0 && vGoOn && !vGoOn(r))
             return false;
-        const quint64* row = vMask.row(r);
-        perColumnCount.add(row);
+        perColumnCount.add(vMask.row(r));
         bool added = false;
-        const int pattern = table.find(row, added);
-        if (added) {
-            int missingHere = 0;
-            for (int w = 0; w < wordsPerRow; ++w)
-                missingHere += __builtin_popcountll(row[w]);
+        const int pattern = table.find(r, added);
+        if (added)
             counts.push_back(0);
-            missing.push_back(missingHere);
-        }
         ++counts[size_t(pattern)];
     }
     perColumnCount.flush();
@@ -246,28 +258,45 @@ bool MissingSummary::countRows(const MissingMask& vMask, const std::function<boo
         if (perColumn[c] > 0)
             ++columnsWithMissing;
     }
+    sortPatterns(vMask, counts, firstRows);
     incompleteRows = rows;
-    for (size_t p = 0; p < counts.size(); ++p)
-        if (missing[p] == 0)
-            incompleteRows -= counts[p];
-    sortPatterns(counts, missing, size_t(wordsPerRow));
+    for (const Pattern& pattern : patterns)
+        if (pattern.missingColumns == 0)
+            incompleteRows -= pattern.rows;
     return true;
 }
 
-// One key per pattern, its count above its number turned round, sorted from the top: the
-// most frequent first, and of equal counts the first to appear.
-void MissingSummary::sortPatterns(
-    const std::vector<qint64>& vCounts, const std::vector<int>& vMissing, size_t vWords)
+// By count, from the highest down, in one pass over the patterns in the order they appeared:
+// equal counts keep that order. The patterns point into the mask the summary holds; a mask it
+// does not hold, or one of few patterns and many rows, gives up its patterns' words.
+void MissingSummary::sortPatterns(const MissingMask& vMask, const std::vector<qint64>& vCounts,
+    const std::vector<int>& vFirstRows)
 {
-    std::vector<quint64> keys(vCounts.size());
-    for (size_t p = 0; p < keys.size(); ++p)
-        keys[p] = quint64(vCounts[p]) << 32 | quint32(~quint32(p));
-    std::sort(keys.begin(), keys.end(), std::greater<quint64>());
-    patterns.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const size_t p = ~quint32(keys[i]);
-        patterns[i] = {words.data() + p * vWords, vCounts[p], vMissing[p]};
+    const size_t wordsPerRow = size_t(vMask.words());
+    const bool keepMask = &vMask == &mask && vCounts.size() * 4 > size_t(rows);
+    if (!keepMask) {
+        words.resize(vCounts.size() * wordsPerRow);
+        for (size_t p = 0; p < vCounts.size(); ++p)
+            std::copy_n(vMask.row(vFirstRows[p]), wordsPerRow, words.data() + p * wordsPerRow);
     }
+    const qint64 highest
+        = vCounts.empty() ? 0 : *std::max_element(vCounts.cbegin(), vCounts.cend());
+    // Where the patterns of each count begin, counted down from the highest.
+    std::vector<int> from(size_t(highest) + 2, 0);
+    for (const qint64 count : vCounts)
+        ++from[size_t(highest - count) + 1];
+    for (size_t i = 1; i < from.size(); ++i)
+        from[i] += from[i - 1];
+    patterns.resize(vCounts.size());
+    for (size_t p = 0; p < vCounts.size(); ++p) {
+        const quint64* bits = keepMask ? vMask.row(vFirstRows[p]) : words.data() + p * wordsPerRow;
+        int missingHere = 0;
+        for (size_t w = 0; w < wordsPerRow; ++w)
+            missingHere += bitsIn(bits[w]);
+        patterns[size_t(from[size_t(highest - vCounts[p])]++)] = {bits, vCounts[p], missingHere};
+    }
+    if (!keepMask)
+        mask = MissingMask();
 }
 
 qint64 MissingSummary::rowsFrom(int vFirst) const

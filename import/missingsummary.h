@@ -64,9 +64,13 @@ public:
 
     MissingSummary() = default;
     explicit MissingSummary(const MissingMask& vMask);
-    // As the constructor; answers false when vGoOn (told the rows done) says stop.
+    // Taken over, the mask may hold the patterns' columns itself: nothing is copied.
+    explicit MissingSummary(MissingMask&& vMask);
+    // As the constructors; answer false when vGoOn (told the rows done) says stop.
     static bool count(
         const MissingMask& vMask, MissingSummary& vSummary, const std::function<bool(int)>& vGoOn);
+    static bool count(
+        MissingMask&& vMask, MissingSummary& vSummary, const std::function<bool(int)>& vGoOn);
 
     // A copy's patterns would point into the original's block; a move keeps the block.
     MissingSummary(const MissingSummary&) = delete;
@@ -92,9 +96,12 @@ public:
 
 private:
     bool countRows(const MissingMask& vMask, const std::function<bool(int)>& vGoOn);
-    void sortPatterns(
-        const std::vector<qint64>& vCounts, const std::vector<int>& vMissing, size_t vWords);
+    void sortPatterns(const MissingMask& vMask, const std::vector<qint64>& vCounts,
+        const std::vector<int>& vFirstRows);
 
-    // Each distinct pattern's words, in the order the patterns first appeared.
+    // Where the patterns' columns are: the mask counted, when it was handed over and most of its
+    // rows are patterns of their own; else each distinct pattern's words, in the order they
+    // first appeared.
+    MissingMask mask;
     std::vector<quint64> words;
 };
