@@ -5,6 +5,8 @@
 //
 //   import_bench [--rows N,N,...] [--columns N] [--repeats N] [--pandas SCRIPT]
 //   import_bench --measure screen|loop FILE      one measurement; prints key=value lines
+//   import_bench --measure screen FILE CODE      the same with a missing-value code typed first
+//   import_bench --stall [--big]                 the longest GUI stall, without and with a code
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -64,8 +66,9 @@ void report(const char* vKey, double vValue)
     std::fflush(stdout);
 }
 
-// A header line, then numbers with two decimals separated by spaces; one value in fifty is -99.
-bool generate(const QString& vPath, int vRows, int vColumns)
+// A header line, then numbers with two decimals separated by spaces; one value in vOneIn (fifty
+// unless told) is -99.
+bool generate(const QString& vPath, int vRows, int vColumns, int vOneIn = 50)
 {
     QFile file(vPath);
     if (!file.open(QIODevice::WriteOnly))
@@ -80,7 +83,7 @@ bool generate(const QString& vPath, int vRows, int vColumns)
         for (int column = 0; column < vColumns; ++column) {
             if (column)
                 line += ' ';
-            if (random.bounded(50) == 0)
+            if (random.bounded(vOneIn) == 0)
                 line += "-99";
             else
                 line += QByteArray::number(random.bounded(100000) / 100.0, 'f', 2);
@@ -193,7 +196,8 @@ double scrollCost(QTableView* vTable, QScrollBar* vBar, int vSteps, bool vRandom
     return double(timer.nsecsElapsed()) / 1e6 / vSteps;
 }
 
-int measureScreen(int argc, char** argv, const QString& vPath)
+// Opens the file with vCode typed as the missing-value code first, when there is one.
+int measureScreen(int argc, char** argv, const QString& vPath, const QString& vCode)
 {
     QApplication app(argc, argv);
     emit cSettings.do_apply();
@@ -203,6 +207,7 @@ int measureScreen(int argc, char** argv, const QString& vPath)
     app.processEvents();
     auto* table = screen.findChild<QTableView*>(QStringLiteral("tv_DataFrame"));
     auto* text = screen.findChild<QPlainTextEdit*>(QStringLiteral("te_FileContent"));
+    screen.findChild<QLineEdit*>(QStringLiteral("leImportMissingValue"))->setText(vCode);
     answerFileDialog(vPath);
     // The longest the GUI thread went without serving a timer while the file was opened.
     QElapsedTimer tick;
@@ -380,6 +385,58 @@ int drive(const QList<int>& vRows, int vColumns, int vRepeats, const QString& vP
     return 0;
 }
 
+// The longest the GUI thread went without serving a timer while a file was opened and shown,
+// missing-data summary included, without and with the code -99: each case in turns with the
+// other, the median and the worst of a few runs. --big adds a file of about 1 GB, 1.45 million
+// rows, most of them a missing pattern of their own (one value in ten is the code).
+int driveStalls(bool vBig)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const QString self = QCoreApplication::applicationFilePath();
+    struct File
+    {
+        int rows;
+        int oneIn;
+        int repeats;
+    };
+    QList<File> files {{10000, 50, 5}, {100000, 50, 5}, {300000, 50, 5}, {300000, 10, 5}};
+    if (vBig)
+        files << File {1450000, 10, 2};
+    std::printf("Longest GUI stall opening a file in the Import Data screen (100 columns), ms; "
+                "load average before: %s\n",
+        qPrintable(loadAverage()));
+    std::printf("%9s %7s %9s   %-8s %8s %8s   %-8s %8s %8s\n", "rows", "-99 in", "MB", "no code",
+        "median", "worst", "code -99", "median", "worst");
+    for (const File& file : qAsConst(files)) {
+        const QString path = dir.filePath(QStringLiteral("stall%1.dat").arg(file.rows));
+        if (!generate(path, file.rows, 100, file.oneIn))
+            return 1;
+        Series plain, coded;
+        for (int repeat = 0; repeat < file.repeats; ++repeat)
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool code = (turn + repeat) % 2 == 1;
+                QStringList arguments {QStringLiteral("--measure"), QStringLiteral("screen"), path};
+                if (code)
+                    arguments << QStringLiteral("-99");
+                arguments << QStringLiteral("-platform") << QStringLiteral("offscreen");
+                (code ? coded : plain).add(runMeasurement(self, arguments));
+            }
+        const auto worst = [](const QList<double>& vValues) {
+            return *std::max_element(vValues.cbegin(), vValues.cend());
+        };
+        std::printf("%9d %7s %9.0f   %-8s %8.0f %8.0f   %-8s %8.0f %8.0f\n", file.rows,
+            qPrintable(QStringLiteral("1/%1").arg(file.oneIn)),
+            QFile(path).size() / 1024.0 / 1024.0, "", median(plain.stall), worst(plain.stall), "",
+            median(coded.stall), worst(coded.stall));
+        std::fflush(stdout);
+        QFile::remove(path);
+    }
+    std::printf("load average after: %s\n", qPrintable(loadAverage()));
+    return 0;
+}
+
 QList<int> numbers(const QString& vList)
 {
     QList<int> list;
@@ -401,7 +458,13 @@ int main(int argc, char** argv)
     if (args.value(0) == QLatin1String("--measure")) {
         if (args.value(1) == QLatin1String("loop"))
             return measureLoop(args.value(2));
-        return measureScreen(argc, argv, args.value(2));
+        const QString code
+            = args.value(3) == QLatin1String("-platform") ? QString() : args.value(3);
+        return measureScreen(argc, argv, args.value(2), code);
+    }
+    if (args.contains(QLatin1String("--stall"))) {
+        QCoreApplication app(argc, argv);
+        return driveStalls(args.contains(QLatin1String("--big")));
     }
     QList<int> rows {10000, 100000, 300000};
     int columns = 100;
