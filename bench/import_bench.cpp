@@ -15,8 +15,10 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTableView>
@@ -209,6 +211,13 @@ int measureScreen(int argc, char** argv, const QString& vPath, const QString& vC
     auto* text = screen.findChild<QPlainTextEdit*>(QStringLiteral("te_FileContent"));
     screen.findChild<QLineEdit*>(QStringLiteral("leImportMissingValue"))->setText(vCode);
     answerFileDialog(vPath);
+    // Without a code the screen offers the one the file seems to use; the answer is No.
+    QTimer offer;
+    QObject::connect(&offer, &QTimer::timeout, &offer, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::No)->click();
+    });
+    offer.start(20);
     // The longest the GUI thread went without serving a timer while the file was opened.
     QElapsedTimer tick;
     double stall = 0;
