@@ -10,6 +10,7 @@
 //   import_bench --measure loop|floor FILE SEPARATOR [CODE]
 // With IMPORT_BENCH_BEFORE naming another build's import_bench, that build's screen takes its
 // turns too, so that a change is measured against what it replaces in the same run.
+//   import_bench --stall [--big]                 the longest GUI stall, without and with a code
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTableView>
@@ -70,8 +72,9 @@ void report(const char* vKey, double vValue)
     std::fflush(stdout);
 }
 
-// A header line, then numbers with two decimals separated by spaces; one value in fifty is -99.
-bool generate(const QString& vPath, int vRows, int vColumns)
+// A header line, then numbers with two decimals separated by spaces; one value in vOneIn (fifty
+// unless told) is -99.
+bool generate(const QString& vPath, int vRows, int vColumns, int vOneIn = 50)
 {
     QFile file(vPath);
     if (!file.open(QIODevice::WriteOnly))
@@ -86,7 +89,7 @@ bool generate(const QString& vPath, int vRows, int vColumns)
         for (int column = 0; column < vColumns; ++column) {
             if (column)
                 line += ' ';
-            if (random.bounded(50) == 0)
+            if (random.bounded(vOneIn) == 0)
                 line += "-99";
             else
                 line += QByteArray::number(random.bounded(100000) / 100.0, 'f', 2);
@@ -487,6 +490,58 @@ int drive(const QList<int>& vRows, int vColumns, int vRepeats, const QString& vP
     return 0;
 }
 
+// The longest the GUI thread went without serving a timer while a file was opened and shown,
+// missing-data summary included, without and with the code -99: each case in turns with the
+// other, the median and the worst of a few runs. --big adds a file of about 1 GB, 1.45 million
+// rows, most of them a missing pattern of their own (one value in ten is the code).
+int driveStalls(bool vBig)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const QString self = QCoreApplication::applicationFilePath();
+    struct File
+    {
+        int rows;
+        int oneIn;
+        int repeats;
+    };
+    QList<File> files {{10000, 50, 5}, {100000, 50, 5}, {300000, 50, 5}, {300000, 10, 5}};
+    if (vBig)
+        files << File {1450000, 10, 2};
+    std::printf("Longest GUI stall opening a file in the Import Data screen (100 columns), ms; "
+                "load average before: %s\n",
+        qPrintable(loadAverage()));
+    std::printf("%9s %7s %9s   %-8s %8s %8s   %-8s %8s %8s\n", "rows", "-99 in", "MB", "no code",
+        "median", "worst", "code -99", "median", "worst");
+    for (const File& file : qAsConst(files)) {
+        const QString path = dir.filePath(QStringLiteral("stall%1.dat").arg(file.rows));
+        if (!generate(path, file.rows, 100, file.oneIn))
+            return 1;
+        Series plain, coded;
+        for (int repeat = 0; repeat < file.repeats; ++repeat)
+            for (int turn = 0; turn < 2; ++turn) {
+                const bool code = (turn + repeat) % 2 == 1;
+                QStringList arguments {QStringLiteral("--measure"), QStringLiteral("screen"), path};
+                if (code)
+                    arguments << QStringLiteral("-99");
+                arguments << QStringLiteral("-platform") << QStringLiteral("offscreen");
+                (code ? coded : plain).add(runMeasurement(self, arguments));
+            }
+        const auto worst = [](const QList<double>& vValues) {
+            return *std::max_element(vValues.cbegin(), vValues.cend());
+        };
+        std::printf("%9d %7s %9.0f   %-8s %8.0f %8.0f   %-8s %8.0f %8.0f\n", file.rows,
+            qPrintable(QStringLiteral("1/%1").arg(file.oneIn)),
+            QFile(path).size() / 1024.0 / 1024.0, "", median(plain.stall), worst(plain.stall), "",
+            median(coded.stall), worst(coded.stall));
+        std::fflush(stdout);
+        QFile::remove(path);
+    }
+    std::printf("load average after: %s\n", qPrintable(loadAverage()));
+    return 0;
+}
+
 QList<int> numbers(const QString& vList)
 {
     QList<int> list;
@@ -513,6 +568,10 @@ int main(int argc, char** argv)
         if (args.value(1) == QLatin1String("floor"))
             return measureFloor(args.value(2), separator);
         return measureScreen(argc, argv, args.value(2), args.value(3));
+    }
+    if (args.contains(QLatin1String("--stall"))) {
+        QCoreApplication app(argc, argv);
+        return driveStalls(args.contains(QLatin1String("--big")));
     }
     QList<int> rows {10000, 100000, 300000};
     int columns = 100;

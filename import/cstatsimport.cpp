@@ -74,7 +74,7 @@ DataLoad::Result CStatsImport::read(Qt::CaseSensitivity vNameCase, int vSheet)
     sheet.sheet = vSheet;
     sheet.missingTokens = cSettings.importMissingTokens();
     auto table = std::make_shared<StatsTable>();
-    MissingSummary summary;
+    auto summary = std::make_shared<MissingSummary>();
     MissingCodeGuess::Found found;
     reason.clear();
     DataLoad reading;
@@ -90,7 +90,13 @@ DataLoad::Result CStatsImport::read(Qt::CaseSensitivity vNameCase, int vSheet)
                 sheet);
             if (read != StatsReader::Ok)
                 return false;
-            summary = MissingSummary(MissingMask::fromTable(*table));
+            const qint64 rows = qMax(1, table->rows);
+            if (!MissingSummary::count(
+                    MissingMask::fromTable(*table), *summary, [&vProgress, rows](int vRow) {
+                        vProgress.report(900 + int(vRow * 90 / rows));
+                        return !vProgress.cancelled();
+                    }))
+                return false;
             found = guessCode(*table);
             vProgress.report(1000);
             return !vProgress.cancelled();
@@ -235,10 +241,9 @@ QString CStatsImport::tableText(const QString& vCode) const
 }
 
 // Missing in the file, whatever the code.
-bool CStatsImport::summary(const QString&, MissingSummary* vSummary) const
+std::shared_ptr<const MissingSummary> CStatsImport::summary(const QString&) const
 {
-    *vSummary = missing;
-    return true;
+    return missing;
 }
 
 QString CStatsImport::columnLabel(int vColumn) const
@@ -276,7 +281,7 @@ ProjectCheck CStatsImport::checkProject(const QString& vCode) const
     if (!check.error.isEmpty())
         return check;
     QStringList question;
-    if (vCode.trimmed().isEmpty() && missing.missingValues > 0)
+    if (vCode.trimmed().isEmpty() && missing && missing->missingValues > 0)
         question << tr("Missing values will be written as %1, the missing value of the settings.")
                         .arg(text);
     const QString target = toolDataPath();

@@ -26,7 +26,7 @@ public:
     Status refill(const QString& vCode) override;
     QStringList notices() const override;
     QString tableText(const QString& vCode) const override;
-    bool summary(const QString& vCode, MissingSummary* vSummary) const override;
+    std::shared_ptr<const MissingSummary> summary(const QString& vCode) const override;
 
     bool hasLabels() const override { return true; }
     QString columnLabel(int vColumn) const override;
@@ -60,6 +60,6 @@ private:
     int shownSheet = 0;
     QStringList fixedNames;
     QStringList changes;
-    MissingSummary missing;
+    std::shared_ptr<const MissingSummary> missing;
     MissingCodeGuess::Found guess;
 };

@@ -28,30 +28,34 @@ std::shared_ptr<DocumentFill> DataSource::takeDocument()
     return nullptr;
 }
 
-// A cell counts as missing as the table marks it.
-bool DataSource::summary(const QString& vCode, MissingSummary* vSummary) const
-{
-    MissingMask mask;
-    if (!missingMask(vCode, &mask))
-        return false;
-    *vSummary = MissingSummary(mask);
-    return true;
-}
-
-bool DataSource::missingMask(const QString& vCode, MissingMask* vMask) const
+// A cell counts as missing as the table marks it. The mask and its patterns are made, and
+// freed, on a worker; only the finished summary comes back.
+std::shared_ptr<const MissingSummary> DataSource::summary(const QString& vCode) const
 {
     const DataRows& rows = mImport.dataRows();
     const int columns = mImport.dataColumns();
-    MissingMask& mask = *vMask;
     const CellRules rules = CellRules::current(vCode, cImport.decimalComma());
+    MissingMask marked;
+    const bool isMarked = markedMask(vCode, &marked);
+    auto summary = std::make_shared<MissingSummary>();
     // The table is only read, and user input waits meanwhile, so a worker may read it.
     DataLoad counting;
     const DataLoad::Result result
         = counting.run(tr("Counting missing values"), [&](ReadProgress& vProgress) {
-              return MissingMask::fromRows(rows, columns, rules, mask, [&](int vRow) {
-                  vProgress.report(int(qint64(vRow) * 1000 / qMax(1, rows.count())));
-                  return !vProgress.cancelled();
-              });
+              const qint64 count = qMax(1, rows.count());
+              // Marking the cells takes most of the time; the patterns the rest.
+              const auto tell = [&](int vFrom, int vShare) {
+                  return [&vProgress, &count, vFrom, vShare](int vRow) {
+                      vProgress.report(vFrom + int(vRow * vShare / count));
+                      return !vProgress.cancelled();
+                  };
+              };
+              MissingMask mask = std::move(marked);
+              if (!isMarked && !MissingMask::fromRows(rows, columns, rules, mask, tell(0, 700)))
+                  return false;
+              return MissingSummary::count(std::move(mask), *summary, tell(700, 300));
           });
-    return result == DataLoad::Done;
+    if (result != DataLoad::Done)
+        return nullptr;
+    return summary;
 }

@@ -76,9 +76,9 @@ public:
     virtual TextLines textLines() const { return TextLines(); }
     virtual QString tableText(const QString& /*vCode*/) const { return QString(); }
 
-    // The table's missing values, counted with vCode unless the file knows its own; false
-    // when the count was cancelled.
-    virtual bool summary(const QString& vCode, MissingSummary* vSummary) const;
+    // The table's missing values, counted with vCode unless the file knows its own; null when
+    // the count was cancelled or failed.
+    virtual std::shared_ptr<const MissingSummary> summary(const QString& vCode) const;
 
     // Labels from the file: of a column, and of the value in a cell.
     virtual bool hasLabels() const { return false; }
@@ -103,8 +103,12 @@ public:
     virtual QString projectMissingValue(const QString& vCode) const { return vCode; }
 
 protected:
-    // Where the table's cells are missing with vCode; false when that was cancelled.
-    virtual bool missingMask(const QString& vCode, MissingMask* vMask) const;
+    // Where the table's cells are missing with vCode, when a pass over the cells marked them
+    // already; false when it has to be worked out.
+    virtual bool markedMask(const QString& /*vCode*/, MissingMask* /*vMask*/) const
+    {
+        return false;
+    }
 
     QString reason;
 };

@@ -1,10 +1,8 @@
 #include "missingsummary.h"
 
-#include <QByteArray>
-#include <QHash>
-
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "cellrules.h"
@@ -67,44 +65,246 @@ bool MissingMask::fromRows(const DataRows& vRows, int vColumns, const CellRules&
     return !stop;
 }
 
-MissingSummary::MissingSummary(const MissingMask& vMask)
-    : rows(vMask.rows()), columns(vMask.columns()), perColumn(vMask.columns(), 0)
+namespace {
+
+// Each bit of a byte moved to the bottom of a byte of its own: added up, they count eight
+// columns at once.
+struct ByteSpread
 {
-    const int words = vMask.words();
-    const int rowBytes = words * int(sizeof(quint64));
-    // Looked up without a copy of the row; only a new pattern is copied.
-    QHash<QByteArray, int> indexOf;
-    for (int r = 0; r < rows; ++r) {
-        const quint64* row = vMask.row(r);
-        int missingHere = 0;
-        for (int w = 0; w < words; ++w) {
-            quint64 word = row[w];
-            missingHere += __builtin_popcountll(word);
-            while (word) {
-                ++perColumn[w * 64 + __builtin_ctzll(word)];
-                word &= word - 1;
+    quint64 of[256] = {};
+    constexpr ByteSpread()
+    {
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if (b >> i & 1)
+                    of[b] |= quint64(1) << (8 * i);
+    }
+};
+
+constexpr ByteSpread spread;
+
+// Each column's count of missing cells, kept in byte-wide lanes that are emptied before one
+// could overflow: a few additions per 64 columns, however many are missing.
+class ColumnCounter
+{
+public:
+    explicit ColumnCounter(int vWords) : lanes(size_t(vWords) * 8, 0), totals(size_t(vWords) * 64)
+    {
+    }
+    void add(const quint64* vRow)
+    {
+        for (size_t w = 0; w < lanes.size() / 8; ++w) {
+            const quint64 word = vRow[w];
+            if (word == 0)
+                continue;
+            quint64* lane = lanes.data() + w * 8;
+            for (int k = 0; k < 8; ++k)
+                lane[k] += spread.of[word >> (8 * k) & 0xff];
+        }
+        if (++pending == 255)
+            flush();
+    }
+    void flush()
+    {
+        for (size_t l = 0; l < lanes.size(); ++l) {
+            for (int i = 0; lanes[l] != 0 && i < 8; ++i)
+                totals[l * 8 + size_t(i)] += qint64(lanes[l] >> (8 * i) & 0xff);
+            lanes[l] = 0;
+        }
+        pending = 0;
+    }
+    qint64 total(int vColumn) const { return totals[size_t(vColumn)]; }
+
+private:
+    std::vector<quint64> lanes;
+    std::vector<qint64> totals;
+    int pending = 0;
+};
+
+// Without a popcount instruction assumed, the compiler would call a library function.
+int bitsIn(quint64 vWord)
+{
+    vWord -= vWord >> 1 & 0x5555555555555555ULL;
+    vWord = (vWord & 0x3333333333333333ULL) + (vWord >> 2 & 0x3333333333333333ULL);
+    vWord = (vWord + (vWord >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return int(vWord * 0x0101010101010101ULL >> 56);
+}
+
+quint64 hashOf(const quint64* vRow, int vWords)
+{
+    quint64 h = 0x9e3779b97f4a7c15ULL;
+    for (int w = 0; w < vWords; ++w) {
+        h = (h ^ vRow[w]) * 0xff51afd7ed558ccdULL;
+        h ^= h >> 32;
+    }
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 29);
+}
+
+// The distinct patterns, found by open addressing over their hashes, each known by the first
+// row that has it, numbered in the order they appeared. The table has room for every row to be
+// a pattern of its own, so it never grows; it is cleared in one sweep, which costs less than
+// meeting its pages at random.
+class PatternTable
+{
+public:
+    PatternTable(const MissingMask& vMask, std::vector<int>& vFirstRows)
+        : mask(vMask), words(vMask.words()), firstRows(vFirstRows)
+    {
+        size_t size = 16;
+        while (size < size_t(vMask.rows()) * 2)
+            size *= 2;
+        place = size - 1;
+        buckets.assign(size, Slot {0, 0});
+    }
+    // The number of the pattern of row vRow; vAdded tells whether it was new.
+    int find(int vRow, bool& vAdded)
+    {
+        const quint64* row = mask.row(vRow);
+        const quint64 h = hashOf(row, words);
+        const quint32 tag = quint32(h >> 32);
+        for (size_t at = size_t(h) & place;; at = (at + 1) & place) {
+            Slot& slot = buckets[at];
+            if (slot.number == 0) {
+                vAdded = true;
+                firstRows.push_back(vRow);
+                slot = {tag, quint32(firstRows.size())};
+                return int(firstRows.size()) - 1;
+            }
+            const int index = int(slot.number) - 1;
+            if (slot.tag == tag
+                && std::equal(row, row + words, mask.row(firstRows[size_t(index)]))) {
+                vAdded = false;
+                return index;
             }
         }
-        const QByteArray key
-            = QByteArray::fromRawData(reinterpret_cast<const char*>(row), rowBytes);
-        auto found = indexOf.find(key);
-        if (found == indexOf.end()) {
-            found = indexOf.insert(QByteArray(key.constData(), rowBytes), int(patterns.size()));
-            Pattern pattern;
-            pattern.bits.assign(row, row + words);
-            pattern.missingColumns = missingHere;
-            patterns.push_back(std::move(pattern));
-        }
-        ++patterns[size_t(found.value())].rows;
-        missingValues += missingHere;
-        if (missingHere > 0)
-            ++incompleteRows;
     }
-    for (const qint64 count : qAsConst(perColumn))
-        if (count > 0)
+
+private:
+    struct Slot
+    {
+        quint32 tag; // the hash's high half; its low half placed the slot
+        quint32 number; // the pattern's number plus one; 0 when empty
+    };
+
+    const MissingMask& mask;
+    const int words;
+    std::vector<int>& firstRows;
+    std::vector<Slot> buckets;
+    size_t place = 0;
+};
+
+} // namespace
+
+MissingSummary::MissingSummary(const MissingMask& vMask)
+{
+    count(vMask, *this, {});
+}
+
+MissingSummary::MissingSummary(MissingMask&& vMask)
+{
+    count(std::move(vMask), *this, {});
+}
+
+bool MissingSummary::count(
+    const MissingMask& vMask, MissingSummary& vSummary, const std::function<bool(int)>& vGoOn)
+{
+    MissingSummary summary;
+    if (!summary.countRows(vMask, vGoOn))
+        return false;
+    vSummary = std::move(summary);
+    return true;
+}
+
+bool MissingSummary::count(
+    MissingMask&& vMask, MissingSummary& vSummary, const std::function<bool(int)>& vGoOn)
+{
+    MissingSummary summary;
+    summary.mask = std::move(vMask);
+    if (!summary.countRows(summary.mask, vGoOn))
+        return false;
+    vSummary = std::move(summary);
+    return true;
+}
+
+bool MissingSummary::countRows(const MissingMask& vMask, const std::function<bool(int)>& vGoOn)
+{
+    rows = vMask.rows();
+    columns = vMask.columns();
+    const int wordsPerRow = vMask.words();
+    std::vector<int> firstRows;
+    std::vector<qint64> counts;
+    // Room for every row to be a pattern of its own: only the pages used are ever touched, and
+    // nothing is copied as the patterns come.
+    firstRows.reserve(size_t(rows));
+    counts.reserve(size_t(rows));
+    PatternTable table(vMask, firstRows);
+    ColumnCounter perColumnCount(wordsPerRow);
+    for (int r = 0; r < rows; ++r) {
+        if (r % 4096 == 0 && vGoOn && !vGoOn(r))
+            return false;
+        perColumnCount.add(vMask.row(r));
+        bool added = false;
+        const int pattern = table.find(r, added);
+        if (added)
+            counts.push_back(0);
+        ++counts[size_t(pattern)];
+    }
+    perColumnCount.flush();
+    perColumn.resize(columns);
+    for (int c = 0; c < columns; ++c) {
+        perColumn[c] = perColumnCount.total(c);
+        missingValues += perColumn[c];
+        if (perColumn[c] > 0)
             ++columnsWithMissing;
-    std::stable_sort(patterns.begin(), patterns.end(),
-        [](const Pattern& vA, const Pattern& vB) { return vA.rows > vB.rows; });
+    }
+    sortPatterns(vMask, counts, firstRows);
+    incompleteRows = rows;
+    for (const Pattern& pattern : patterns)
+        if (pattern.missingColumns == 0)
+            incompleteRows -= pattern.rows;
+    return true;
+}
+
+// By count, from the highest down, in one pass over the patterns in the order they appeared:
+// equal counts keep that order. The patterns point into the mask the summary holds; a mask it
+// does not hold, or one of few patterns and many rows, gives up its patterns' words.
+void MissingSummary::sortPatterns(const MissingMask& vMask, const std::vector<qint64>& vCounts,
+    const std::vector<int>& vFirstRows)
+{
+    const size_t wordsPerRow = size_t(vMask.words());
+    const bool keepMask = &vMask == &mask && vCounts.size() * 4 > size_t(rows);
+    if (!keepMask) {
+        words.resize(vCounts.size() * wordsPerRow);
+        for (size_t p = 0; p < vCounts.size(); ++p)
+            std::copy_n(vMask.row(vFirstRows[p]), wordsPerRow, words.data() + p * wordsPerRow);
+    }
+    const qint64 highest
+        = vCounts.empty() ? 0 : *std::max_element(vCounts.cbegin(), vCounts.cend());
+    // Where the patterns of each count begin, counted down from the highest.
+    std::vector<int> from(size_t(highest) + 2, 0);
+    for (const qint64 count : vCounts)
+        ++from[size_t(highest - count) + 1];
+    for (size_t i = 1; i < from.size(); ++i)
+        from[i] += from[i - 1];
+    patterns.resize(vCounts.size());
+    for (size_t p = 0; p < vCounts.size(); ++p) {
+        const quint64* bits = keepMask ? vMask.row(vFirstRows[p]) : words.data() + p * wordsPerRow;
+        int missingHere = 0;
+        for (size_t w = 0; w < wordsPerRow; ++w)
+            missingHere += bitsIn(bits[w]);
+        patterns[size_t(from[size_t(highest - vCounts[p])]++)] = {bits, vCounts[p], missingHere};
+    }
+    if (!keepMask)
+        mask = MissingMask();
+}
+
+qint64 MissingSummary::rowsFrom(int vFirst) const
+{
+    qint64 sum = 0;
+    for (size_t p = size_t(qMax(0, vFirst)); p < patterns.size(); ++p)
+        sum += patterns[p].rows;
+    return sum;
 }
 
 namespace {

@@ -48,13 +48,15 @@ private:
 };
 
 // Where a table's values are missing: counts per column and the distinct patterns of
-// observed and missing columns, all counted over every row.
+// observed and missing columns, all counted over every row. Each pattern's columns are kept
+// once, in one block the summary owns, so a summary of a million patterns is a few allocations;
+// it is shared rather than copied.
 class MissingSummary
 {
 public:
     struct Pattern
     {
-        std::vector<quint64> bits; // set where the column is missing
+        const quint64* bits = nullptr; // set where the column is missing; the summary's own
         qint64 rows = 0; // how many rows have this pattern
         int missingColumns = 0;
         bool missing(int vColumn) const { return bits[size_t(vColumn / 64)] >> (vColumn % 64) & 1; }
@@ -62,6 +64,19 @@ public:
 
     MissingSummary() = default;
     explicit MissingSummary(const MissingMask& vMask);
+    // Taken over, the mask may hold the patterns' columns itself: nothing is copied.
+    explicit MissingSummary(MissingMask&& vMask);
+    // As the constructors; answer false when vGoOn (told the rows done) says stop.
+    static bool count(
+        const MissingMask& vMask, MissingSummary& vSummary, const std::function<bool(int)>& vGoOn);
+    static bool count(
+        MissingMask&& vMask, MissingSummary& vSummary, const std::function<bool(int)>& vGoOn);
+
+    // A copy's patterns would point into the original's block; a move keeps the block.
+    MissingSummary(const MissingSummary&) = delete;
+    MissingSummary& operator=(const MissingSummary&) = delete;
+    MissingSummary(MissingSummary&&) = default;
+    MissingSummary& operator=(MissingSummary&&) = default;
 
     int rows = 0;
     int columns = 0;
@@ -72,7 +87,21 @@ public:
     // By frequency, the most frequent first; equal counts keep the order they first appeared.
     std::vector<Pattern> patterns;
 
+    // The rows of the patterns from vFirst on.
+    qint64 rowsFrom(int vFirst) const;
+
     // "500 rows × 9 columns; 312 values missing (6.9 %) in 4 columns; 61 rows incomplete", each
     // count with its noun in the singular when it is 1
     QString text() const;
+
+private:
+    bool countRows(const MissingMask& vMask, const std::function<bool(int)>& vGoOn);
+    void sortPatterns(const MissingMask& vMask, const std::vector<qint64>& vCounts,
+        const std::vector<int>& vFirstRows);
+
+    // Where the patterns' columns are: the mask counted, when it was handed over and most of its
+    // rows are patterns of their own; else each distinct pattern's words, in the order they
+    // first appeared.
+    MissingMask mask;
+    std::vector<quint64> words;
 };

@@ -106,7 +106,7 @@ bool TextSource::scanCells(bool vCancellable) const
 }
 
 // The pass over the cells marked them already, unless the rules changed since.
-bool TextSource::missingMask(const QString& vCode, MissingMask* vMask) const
+bool TextSource::markedMask(const QString& vCode, MissingMask* vMask) const
 {
     if (cells.done && scannedCode == vCode && scannedTokens == cSettings.importMissingTokens()
         && scannedComma == cImport.decimalComma() && cells.mask.rows() == mImport.dataRows().count()
@@ -114,7 +114,7 @@ bool TextSource::missingMask(const QString& vCode, MissingMask* vMask) const
         *vMask = cells.mask;
         return true;
     }
-    return DataSource::missingMask(vCode, vMask);
+    return false;
 }
 
 bool TextSource::scanCurrent() const

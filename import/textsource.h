@@ -32,7 +32,7 @@ public:
     QString projectMissingValue(const QString& vCode) const override;
 
 protected:
-    bool missingMask(const QString& vCode, MissingMask* vMask) const override;
+    bool markedMask(const QString& vCode, MissingMask* vMask) const override;
 
 private:
     // What a new project gets: the file, the file without its header line, or a copy.

@@ -208,11 +208,7 @@ void VImport::showTable(bool vRead)
 
 void VImport::showSummary()
 {
-    MissingSummary summary;
-    if (source->summary(cImport.importMissingValue(), &summary))
-        missingView->setSummary(summary, mImport.headers());
-    else
-        missingView->clear();
+    missingView->setSummary(source->summary(cImport.importMissingValue()), mImport.headers());
 }
 
 // The table reads the words that mean missing as they are now; the counts are made again.

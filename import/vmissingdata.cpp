@@ -40,10 +40,15 @@ VMissingData::VMissingData(QWidget* parent)
     clear();
 }
 
-void VMissingData::setSummary(const MissingSummary& vSummary, const QStringList& vNames)
+void VMissingData::setSummary(
+    std::shared_ptr<const MissingSummary> vSummary, const QStringList& vNames)
 {
-    summaryLabel->setText(vSummary.text());
-    pictureWidget->setSummary(vSummary, vNames);
+    if (!vSummary) {
+        clear();
+        return;
+    }
+    summaryLabel->setText(vSummary->text());
+    pictureWidget->setSummary(std::move(vSummary), vNames);
     exportPng->setEnabled(true);
     exportSvg->setEnabled(true);
 }
@@ -51,7 +56,7 @@ void VMissingData::setSummary(const MissingSummary& vSummary, const QStringList&
 void VMissingData::clear()
 {
     summaryLabel->clear();
-    pictureWidget->setSummary(MissingSummary(), QStringList());
+    pictureWidget->setSummary(nullptr, QStringList());
     exportPng->setEnabled(false);
     exportSvg->setEnabled(false);
 }

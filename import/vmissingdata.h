@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 #include "missingsummary.h"
 
 class QLabel;
@@ -17,7 +19,7 @@ class VMissingData : public QWidget
 public:
     explicit VMissingData(QWidget* parent = nullptr);
 
-    void setSummary(const MissingSummary& vSummary, const QStringList& vNames);
+    void setSummary(std::shared_ptr<const MissingSummary> vSummary, const QStringList& vNames);
     void clear();
     WMissingPicture* picture() const { return pictureWidget; }
     // The data file pictured: its exports start beside it and are named after it.

@@ -28,7 +28,8 @@ QString percent(double vShare)
 const QColor WMissingPicture::observedColour {QColor(0x44, 0x77, 0xaa)};
 const QColor WMissingPicture::missingColour {QColor(0xcc, 0x33, 0x11)};
 
-WMissingPicture::WMissingPicture(QWidget* parent) : QWidget(parent)
+WMissingPicture::WMissingPicture(QWidget* parent)
+    : QWidget(parent), data(std::make_shared<const MissingSummary>())
 {
     // A fixed pixel size keeps the picture and its exports the same on every screen.
     font.setFamily(QStringLiteral("DejaVu Sans"));
@@ -36,9 +37,12 @@ WMissingPicture::WMissingPicture(QWidget* parent) : QWidget(parent)
     layOut();
 }
 
-void WMissingPicture::setSummary(const MissingSummary& vSummary, const QStringList& vNames)
+void WMissingPicture::setSummary(
+    std::shared_ptr<const MissingSummary> vSummary, const QStringList& vNames)
 {
-    data = vSummary;
+    data = vSummary ? std::move(vSummary) : std::make_shared<const MissingSummary>();
+    // The only pass over every pattern the picture makes.
+    moreRows = data->rowsFrom(maxPatternsShown);
     names = vNames;
     layOut();
     updateGeometry();
@@ -62,17 +66,15 @@ bool WMissingPicture::namesFit() const
 
 int WMissingPicture::patternsShown() const
 {
-    return qMin(int(data.patterns.size()), maxPatternsShown);
+    return qMin(int(data->patterns.size()), maxPatternsShown);
 }
 
 QString WMissingPicture::morePatternsText() const
 {
-    const int more = int(data.patterns.size()) - patternsShown();
+    const int more = int(data->patterns.size()) - patternsShown();
     if (more <= 0)
         return QString();
-    qint64 rows = 0;
-    for (size_t i = size_t(patternsShown()); i < data.patterns.size(); ++i)
-        rows += data.patterns[i].rows;
+    const qint64 rows = moreRows;
     const QString patterns = more == 1 ? tr("1 more pattern") : tr("%1 more patterns").arg(more);
     return rows == 1 ? tr("%1 (1 row)").arg(patterns) : tr("%1 (%2 rows)").arg(patterns).arg(rows);
 }
@@ -80,7 +82,7 @@ QString WMissingPicture::morePatternsText() const
 void WMissingPicture::layOut()
 {
     const QFontMetrics metrics(font);
-    const int columns = qMax(1, data.columns);
+    const int columns = qMax(1, data->columns);
     g.cell = qBound(1, pictureWidth / columns, 40);
     g.left = margin + gutter;
     g.top = margin + 3 * metrics.height();
@@ -94,11 +96,11 @@ void WMissingPicture::layOut()
     }
     g.namesHeight = namesHeight;
     g.matrixTop = g.top + g.barsHeight + 4 + namesHeight;
-    const int totalsHeight = namesFit() ? metrics.horizontalAdvance(QString::number(data.rows)) + 6
+    const int totalsHeight = namesFit() ? metrics.horizontalAdvance(QString::number(data->rows)) + 6
                                         : metrics.height() + 4;
     const int moreHeight = morePatternsText().isEmpty() ? 0 : metrics.height() + 4;
     g.width = g.left + columns * g.cell + gutter + margin;
-    g.width = qMax(g.width, metrics.horizontalAdvance(data.text()) + 2 * margin);
+    g.width = qMax(g.width, metrics.horizontalAdvance(data->text()) + 2 * margin);
     g.height = g.matrixTop + patternsShown() * rowHeight + moreHeight + totalsHeight + margin;
     cache = QImage();
 }
@@ -116,7 +118,7 @@ QSize WMissingPicture::sizeHint() const
 
 QRect WMissingPicture::matrixCell(int vPattern, int vColumn) const
 {
-    if (vPattern < 0 || vPattern >= patternsShown() || vColumn < 0 || vColumn >= data.columns)
+    if (vPattern < 0 || vPattern >= patternsShown() || vColumn < 0 || vColumn >= data->columns)
         return QRect();
     return QRect(g.left + vColumn * g.cell, g.matrixTop + vPattern * rowHeight, g.cell, rowHeight);
 }
@@ -127,8 +129,8 @@ void WMissingPicture::paintPicture(QPainter& vPainter) const
     vPainter.setFont(font);
     vPainter.setPen(Qt::black);
     const QFontMetrics metrics(font);
-    vPainter.drawText(margin, margin + metrics.ascent(), data.text());
-    if (data.columns == 0)
+    vPainter.drawText(margin, margin + metrics.ascent(), data->text());
+    if (data->columns == 0)
         return;
     // The legend, on the line below the summary.
     int x = margin;
@@ -152,16 +154,16 @@ void WMissingPicture::paintBars(QPainter& vPainter) const
     const QFontMetrics metrics(font);
     const int bottom = g.top + g.barsHeight;
     vPainter.setPen(Qt::gray);
-    vPainter.drawLine(g.left, bottom, g.left + data.columns * g.cell, bottom);
-    vPainter.drawLine(g.left, g.top, g.left + data.columns * g.cell, g.top);
+    vPainter.drawLine(g.left, bottom, g.left + data->columns * g.cell, bottom);
+    vPainter.drawLine(g.left, g.top, g.left + data->columns * g.cell, g.top);
     vPainter.setPen(Qt::black);
     vPainter.drawText(QRect(margin, g.top - metrics.height() / 2, gutter - 4, metrics.height()),
         Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("100 %"));
     vPainter.drawText(QRect(margin, bottom - metrics.height() / 2, gutter - 4, metrics.height()),
         Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0 %"));
     const int gap = g.cell >= 4 ? 1 : 0;
-    for (int c = 0; c < data.columns; ++c) {
-        const double share = data.rows > 0 ? double(data.perColumn.at(c)) / data.rows : 0.0;
+    for (int c = 0; c < data->columns; ++c) {
+        const double share = data->rows > 0 ? double(data->perColumn.at(c)) / data->rows : 0.0;
         const int height = qRound(share * g.barsHeight);
         if (height > 0)
             vPainter.fillRect(g.left + c * g.cell + gap, bottom - height, g.cell - 2 * gap, height,
@@ -177,7 +179,7 @@ void WMissingPicture::paintNames(QPainter& vPainter) const
     vPainter.save();
     vPainter.setPen(Qt::black);
     const int bottom = g.matrixTop - 3;
-    for (int c = 0; c < data.columns; ++c) {
+    for (int c = 0; c < data->columns; ++c) {
         vPainter.save();
         vPainter.translate(g.left + c * g.cell + (g.cell + metrics.ascent()) / 2 - 1, bottom);
         vPainter.rotate(-90);
@@ -190,13 +192,13 @@ void WMissingPicture::paintNames(QPainter& vPainter) const
 
 void WMissingPicture::paintMatrix(QPainter& vPainter) const
 {
-    const int right = g.left + data.columns * g.cell;
+    const int right = g.left + data->columns * g.cell;
     const int shown = patternsShown();
     for (int p = 0; p < shown; ++p) {
-        const MissingSummary::Pattern& pattern = data.patterns[size_t(p)];
+        const MissingSummary::Pattern& pattern = data->patterns[size_t(p)];
         const int y = g.matrixTop + p * rowHeight;
-        vPainter.fillRect(g.left, y, data.columns * g.cell, rowHeight, observedColour);
-        for (int c = 0; c < data.columns; ++c)
+        vPainter.fillRect(g.left, y, data->columns * g.cell, rowHeight, observedColour);
+        for (int c = 0; c < data->columns; ++c)
             if (pattern.missing(c))
                 vPainter.fillRect(g.left + c * g.cell, y, g.cell, rowHeight, missingColour);
         vPainter.setPen(Qt::black);
@@ -211,7 +213,7 @@ void WMissingPicture::paintMatrix(QPainter& vPainter) const
         vPainter.drawLine(
             g.left, g.matrixTop + p * rowHeight, right - 1, g.matrixTop + p * rowHeight);
     if (g.cell >= 6)
-        for (int c = 1; c < data.columns; ++c)
+        for (int c = 1; c < data->columns; ++c)
             vPainter.drawLine(g.left + c * g.cell, g.matrixTop, g.left + c * g.cell,
                 g.matrixTop + shown * rowHeight - 1);
 }
@@ -219,7 +221,7 @@ void WMissingPicture::paintMatrix(QPainter& vPainter) const
 void WMissingPicture::paintTotals(QPainter& vPainter) const
 {
     const QFontMetrics metrics(font);
-    const int right = g.left + data.columns * g.cell;
+    const int right = g.left + data->columns * g.cell;
     vPainter.setPen(Qt::black);
     int y = g.matrixTop + patternsShown() * rowHeight + 2;
     const QString more = morePatternsText();
@@ -231,25 +233,25 @@ void WMissingPicture::paintTotals(QPainter& vPainter) const
     }
     // The totals: each column's missing count, and all of them at the right.
     vPainter.drawText(QRect(right + 4, y, gutter - 4, metrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter, QString::number(data.missingValues));
+        Qt::AlignLeft | Qt::AlignVCenter, QString::number(data->missingValues));
     if (!namesFit()) {
         vPainter.drawText(QRect(g.left, y, right - g.left, metrics.height()),
             Qt::AlignLeft | Qt::AlignVCenter,
             tr("Most missing in one column: %1")
-                .arg(percent(data.rows > 0
-                        ? double(*std::max_element(data.perColumn.cbegin(), data.perColumn.cend()))
-                            / data.rows
-                        : 0.0)));
+                .arg(percent(data->rows > 0 ? double(*std::max_element(
+                                                  data->perColumn.cbegin(), data->perColumn.cend()))
+                            / data->rows
+                                            : 0.0)));
         return;
     }
     // Upright like the names, read from below, ending just under the matrix.
-    const int width = metrics.horizontalAdvance(QString::number(data.rows));
-    for (int c = 0; c < data.columns; ++c) {
+    const int width = metrics.horizontalAdvance(QString::number(data->rows));
+    for (int c = 0; c < data->columns; ++c) {
         vPainter.save();
         vPainter.translate(g.left + c * g.cell + (g.cell + metrics.ascent()) / 2 - 1, y + width);
         vPainter.rotate(-90);
         vPainter.drawText(QRect(0, -metrics.ascent(), width, metrics.height()),
-            Qt::AlignRight | Qt::AlignTop, QString::number(data.perColumn.at(c)));
+            Qt::AlignRight | Qt::AlignTop, QString::number(data->perColumn.at(c)));
         vPainter.restore();
     }
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 #include "missingsummary.h"
 
 class QPainter;
@@ -20,9 +22,10 @@ class WMissingPicture : public QWidget
 public:
     explicit WMissingPicture(QWidget* parent = nullptr);
 
-    void setSummary(const MissingSummary& vSummary, const QStringList& vNames);
+    // Shared, not copied: a summary may hold a million patterns. Null shows an empty table.
+    void setSummary(std::shared_ptr<const MissingSummary> vSummary, const QStringList& vNames);
     void setNames(const QStringList& vNames);
-    const MissingSummary& summary() const { return data; }
+    const MissingSummary& summary() const { return *data; }
 
     // The picture's own size, the size of its exports.
     QSize pictureSize() const;
@@ -67,7 +70,8 @@ private:
     void paintTotals(QPainter& vPainter) const;
     bool namesFit() const;
 
-    MissingSummary data;
+    std::shared_ptr<const MissingSummary> data;
+    qint64 moreRows = 0; // in the patterns not shown
     QStringList names;
     QFont font;
     Geometry g;

@@ -17,14 +17,17 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <stdexcept>
 
 #include <sys/stat.h>
 
+#include "cellrules.h"
 #include "cimport.h"
 #include "csettings.h"
 #include "dataload.h"
@@ -33,11 +36,13 @@
 #include "fixtures.h"
 #include "importobjects.h"
 #include "mimport.h"
+#include "missingsummary.h"
 #include "modalwatcher.h"
 #include "settingsobjects.h"
 #include "sidebyside.h"
 #include "toplevels.h"
 #include "vimport.h"
+#include "wmissingpicture.h"
 #include "wtextlinesview.h"
 
 namespace {
@@ -123,6 +128,8 @@ private slots:
     void longLineOpens();
     void progressAndCancel_data();
     void progressAndCancel();
+    void summaryOffTheGuiThread_data();
+    void summaryOffTheGuiThread();
     void outOfMemoryIsRefused();
     void largeTextShownByLines();
     void unreadableFileKeepsTable_data();
@@ -817,6 +824,72 @@ void TestVImport::progressAndCancel()
     click("tb_Save");
     QCOMPARE(readBytes(first), QByteArray("1 2\n3 4\n"));
     QCOMPARE(readBytes(second), bytes);
+}
+
+void TestVImport::summaryOffTheGuiThread_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("runs to the end") << false;
+    QTest::newRow("cancelled while the patterns are counted") << true;
+}
+
+// The patterns are counted on the worker that marks the missing cells: the event loop turns
+// while they are counted, Cancel there leaves no summary, and what is shown is what counting in
+// one piece gives.
+void TestVImport::summaryOffTheGuiThread()
+{
+    QFETCH(bool, cancel);
+    makeScreen();
+    QByteArray bytes = "a b c d e f g h i j\n";
+    quint32 draw = 7;
+    for (int row = 0; row < 20000; ++row) // rows of many distinct patterns
+        for (int column = 0; column < 10; ++column) {
+            draw = draw * 1103515245u + 12345u;
+            bytes += (draw >> 16) % 4 == 0 ? "-99" : "1.5";
+            bytes += column == 9 ? '\n' : ' ';
+        }
+    child<QLineEdit>("leImportMissingValue")->setText("-99");
+    DataLoad::setProgressThreshold(0);
+    QList<int> seen; // how far the counting dialog stood each time the loop turned
+    QTimer turns;
+    connect(&turns, &QTimer::timeout, this, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(widget);
+            if (!dialog || !dialog->isVisible()
+                || dialog->labelText() != QLatin1String("Counting missing values"))
+                continue;
+            seen << dialog->value();
+            // Past 700 the cells are marked and the patterns being counted.
+            if (cancel && dialog->value() > 700)
+                dialog->findChild<QPushButton*>()->click();
+        }
+    });
+    turns.start(0);
+    openFile(fixture(bytes));
+    turns.stop();
+    QCOMPARE(mImport.rowCount(), 20000);
+    QVERIFY2(
+        std::any_of(seen.cbegin(), seen.cend(), [](int vAt) { return vAt > 700 && vAt < 1000; }),
+        qPrintable(QString::number(seen.size())));
+    auto* label = child<QLabel>("lblMissingSummary");
+    if (cancel) {
+        QCOMPARE(label->text(), QString());
+        return;
+    }
+    MissingMask mask;
+    QVERIFY(MissingMask::fromRows(
+        mImport.dataRows(), mImport.dataColumns(), CellRules("-99", {}, false), mask, {}));
+    const MissingSummary whole(mask);
+    const MissingSummary& shown = child<WMissingPicture>("wMissingPicture")->summary();
+    QVERIFY(whole.patterns.size() > 500);
+    QCOMPARE(label->text(), whole.text());
+    QCOMPARE(shown.perColumn, whole.perColumn);
+    QCOMPARE(shown.patterns.size(), whole.patterns.size());
+    for (size_t p = 0; p < whole.patterns.size(); ++p) {
+        QCOMPARE(shown.patterns[p].rows, whole.patterns[p].rows);
+        QCOMPARE(shown.patterns[p].missingColumns, whole.patterns[p].missingColumns);
+        QCOMPARE(shown.patterns[p].bits[0], whole.patterns[p].bits[0]);
+    }
 }
 
 // Memory that runs out on either of the threads a read uses fails that read with a reason; it

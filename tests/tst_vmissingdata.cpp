@@ -17,25 +17,25 @@
 namespace {
 
 // Rows of "M." as in the summary's own tests; M marks a missing cell.
-MissingSummary summaryOf(const QStringList& vRows)
+std::shared_ptr<const MissingSummary> summaryOf(const QStringList& vRows)
 {
     MissingMask mask(vRows.size(), vRows.first().size());
     for (int r = 0; r < vRows.size(); ++r)
         for (int c = 0; c < vRows.at(r).size(); ++c)
             if (vRows.at(r).at(c) == QLatin1Char('M'))
                 mask.set(r, c);
-    return MissingSummary(mask);
+    return std::make_shared<const MissingSummary>(mask);
 }
 
 // Every pattern distinct: row r misses the columns of r's bits.
-MissingSummary distinctPatterns(int vRows, int vColumns)
+std::shared_ptr<const MissingSummary> distinctPatterns(int vRows, int vColumns)
 {
     MissingMask mask(vRows, vColumns);
     for (int r = 0; r < vRows; ++r)
         for (int c = 0; c < vColumns; ++c)
             if (c < 31 && (r >> c & 1))
                 mask.set(r, c);
-    return MissingSummary(mask);
+    return std::make_shared<const MissingSummary>(mask);
 }
 
 } // namespace
@@ -122,9 +122,9 @@ void TestVMissingData::exports()
 void TestVMissingData::patternsCapped()
 {
     WMissingPicture picture;
-    const MissingSummary summary = distinctPatterns(64, 6);
+    const auto summary = distinctPatterns(64, 6);
     picture.setSummary(summary, {});
-    QCOMPARE(int(summary.patterns.size()), 64);
+    QCOMPARE(int(summary->patterns.size()), 64);
     QCOMPARE(picture.patternsShown(), WMissingPicture::maxPatternsShown);
     QCOMPARE(picture.morePatternsText(), QString("24 more patterns (24 rows)"));
     QVERIFY(picture.matrixCell(WMissingPicture::maxPatternsShown, 0).isEmpty());
