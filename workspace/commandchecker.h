@@ -21,6 +21,12 @@ public:
         int position = 0;
         int length = 0;
         QString message;
+
+        bool operator==(const Problem& vOther) const
+        {
+            return position == vOther.position && length == vOther.length && line == vOther.line
+                && message == vOther.message;
+        }
     };
 
     // vData: the look at the DATA file; null or pending when it is not known yet.
