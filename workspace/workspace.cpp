@@ -443,7 +443,10 @@ void Workspace::on_actionFind_Replace_triggered(bool vChecked)
 void Workspace::on_actionRun_triggered()
 {
     emit did_startRun();
-    if (!problemsAccepted() || saveCancelled(false))
+    if (saveCancelled(false))
+        return;
+    // A run that would be refused anyway is not worth a question first.
+    if (runs.refusal(document.fileName()).isEmpty() && !problemsAccepted())
         return;
     cleanOutputBeforeRun();
     ui->lblCommandLineTool->setText(cSettings.isDefaultCommandLineTool()
