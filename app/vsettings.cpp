@@ -84,6 +84,7 @@ void VSettings::fillPages()
     ui->lwSyntaxKeywords->setList(keywords);
     ui->leSyntaxComment->setText(cSettings.syntaxComment());
     ui->chkSyntaxCasesensetive->setChecked(cSettings.syntaxCaseSensitive());
+    ui->chk_CheckCommands->setChecked(cSettings.checkCommands());
 
     const QFont editorFont = cSettings.syntaxEditorFont();
     showFont(editorFont, ui->cmbSyntaxEditorFontName, ui->spbSyntaxEditorFontSize);
@@ -286,6 +287,7 @@ void VSettings::on_pb_Apply_clicked()
     cSettings.setSyntaxKeywords(ui->lwSyntaxKeywords->list());
     cSettings.setSyntaxComment(ui->leSyntaxComment->text());
     cSettings.setSyntaxCaseSensitive(ui->chkSyntaxCasesensetive->isChecked());
+    cSettings.setCheckCommands(ui->chk_CheckCommands->isChecked());
     cSettings.setDataCommand(ui->cbImportDataCommand->currentText());
     cSettings.setVariablesCommand(ui->cbImportHeaderCommand->currentText());
     cSettings.setVariablesSeparator(ui->leHeadersSeparator->text());

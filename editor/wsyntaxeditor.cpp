@@ -10,6 +10,14 @@
 #include "wlinenumbergutter.h"
 
 #include <QAction>
+#include <QHelpEvent>
+#include <QToolTip>
+
+namespace {
+
+const int problemProperty = QTextFormat::UserProperty + 23;
+
+} // namespace
 
 WSyntaxEditor::WSyntaxEditor(QWidget* parent) : QTextEdit(parent)
 {
@@ -60,4 +68,43 @@ void WSyntaxEditor::addComforts()
 void WSyntaxEditor::toggleComment()
 {
     setTextCursor(CommentToggler::toggle(textCursor(), cSettings.syntaxComment()));
+}
+
+void WSyntaxEditor::setProblemSelections(const QList<QTextEdit::ExtraSelection>& vSelections)
+{
+    // Whatever else marks the text through extraSelections() keeps its marks: problem marks are
+    // told apart by a property of their own.
+    QList<QTextEdit::ExtraSelection> merged;
+    for (const QTextEdit::ExtraSelection& selection : extraSelections()) {
+        if (!selection.format.hasProperty(problemProperty))
+            merged.append(selection);
+    }
+    problems = vSelections;
+    for (QTextEdit::ExtraSelection& problem : problems)
+        problem.format.setProperty(problemProperty, true);
+    setExtraSelections(merged + problems);
+}
+
+QString WSyntaxEditor::problemAt(int vPosition) const
+{
+    for (const QTextEdit::ExtraSelection& problem : problems) {
+        if (problem.cursor.selectionStart() <= vPosition
+            && vPosition <= problem.cursor.selectionEnd())
+            return problem.format.toolTip();
+    }
+    return QString();
+}
+
+bool WSyntaxEditor::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && !problems.isEmpty()) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString message = problemAt(cursorForPosition(help->pos()).position());
+        if (message.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), message, viewport());
+        return true;
+    }
+    return QTextEdit::viewportEvent(event);
 }

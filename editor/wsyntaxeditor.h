@@ -15,9 +15,19 @@ public:
     explicit WSyntaxEditor(QWidget* parent = nullptr);
     ~WSyntaxEditor() override;
 
+    // Marks for the command checker's problems, each with its message as the format's tool
+    // tip; kept apart from any other extra selection so neither replaces the other.
+    void setProblemSelections(const QList<QTextEdit::ExtraSelection>& vSelections);
+    const QList<QTextEdit::ExtraSelection>& problemSelections() const { return problems; }
+    // The message of a problem marked at this document position; empty when there is none.
+    QString problemAt(int vPosition) const;
+
 public slots:
     // Ctrl+/: comments or uncomments the selected lines with the configured marker.
     void toggleComment();
+
+protected:
+    bool viewportEvent(QEvent* event) override;
 
 private slots:
     void applySettings();
@@ -28,4 +38,5 @@ private:
     // Owned by the document, so it lives exactly as long as the text it colours.
     SyntaxHighlighter* highlighter = nullptr;
     WLineNumberGutter* lineNumbers = nullptr;
+    QList<QTextEdit::ExtraSelection> problems;
 };

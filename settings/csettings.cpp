@@ -94,6 +94,7 @@ void CSettings::loadSettings()
     cachedSyntaxComment = mSettings.syntaxComment();
     cachedSyntaxCaseSensitive = mSettings.syntaxCaseSensitive();
     cachedCleanBeforeRun = mSettings.cleanBeforeRun();
+    cachedCheckCommands = mSettings.checkCommands();
     cachedDataCommand = mSettings.dataCommand();
     cachedVariablesCommand = mSettings.variablesCommand();
     cachedVariablesSeparator = mSettings.variablesSeparator();
@@ -159,6 +160,11 @@ void CSettings::setSyntaxCaseSensitive(bool vCaseSensitive)
 void CSettings::setCleanBeforeRun(bool vClean)
 {
     mSettings.setCleanBeforeRun(vClean);
+}
+
+void CSettings::setCheckCommands(bool vCheck)
+{
+    mSettings.setCheckCommands(vCheck);
 }
 
 void CSettings::setDataCommand(const QString& vCommand)

@@ -21,6 +21,8 @@ public:
     bool syntaxCaseSensitive() const { return cachedSyntaxCaseSensitive; }
     QFont syntaxEditorOutLogFont() const { return cachedSyntaxEditorOutLogFont; }
     bool cleanBeforeRun() const { return cachedCleanBeforeRun; }
+    // Whether project windows check their command file as the user types.
+    bool checkCommands() const { return cachedCheckCommands; }
     QString dataCommand() const { return cachedDataCommand; }
     QString variablesCommand() const { return cachedVariablesCommand; }
     QString missingCommand() const { return cachedMissingCommand; }
@@ -48,6 +50,7 @@ public:
     void setSyntaxComment(const QString& vComment);
     void setSyntaxCaseSensitive(bool vCaseSensitive);
     void setCleanBeforeRun(bool vClean);
+    void setCheckCommands(bool vCheck);
     void setDataCommand(const QString& vCommand);
     void setVariablesCommand(const QString& vCommand);
     void setVariablesSeparator(const QString& vSeparator);
@@ -87,6 +90,7 @@ private:
     bool cachedSyntaxCaseSensitive = false;
     QFont cachedSyntaxEditorOutLogFont;
     bool cachedCleanBeforeRun = false;
+    bool cachedCheckCommands = true;
     QString cachedDataCommand;
     QString cachedVariablesCommand;
     QString cachedMissingCommand;

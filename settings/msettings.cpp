@@ -159,7 +159,8 @@ void MSettings::setImportEditable(bool vEditable)
 
 QStringList MSettings::defaultImportMissingTokens()
 {
-    return {QStringLiteral("NA"), QStringLiteral("."), QStringLiteral("NaN"), QStringLiteral("N/A")};
+    return {
+        QStringLiteral("NA"), QStringLiteral("."), QStringLiteral("NaN"), QStringLiteral("N/A")};
 }
 
 QStringList MSettings::importMissingTokens() const
@@ -263,4 +264,14 @@ bool MSettings::cleanBeforeRun() const
 void MSettings::setCleanBeforeRun(bool vClean)
 {
     store(keyCleanBeforeRun, vClean);
+}
+
+bool MSettings::checkCommands() const
+{
+    return storedOr(keyCheckCommands, defaultCheckCommands).toBool();
+}
+
+void MSettings::setCheckCommands(bool vCheck)
+{
+    store(keyCheckCommands, vCheck);
 }

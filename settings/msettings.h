@@ -56,6 +56,8 @@ public:
     void setSyntaxEditorOutLogFont(const QStringList& vFont);
     bool cleanBeforeRun() const;
     void setCleanBeforeRun(bool vClean);
+    bool checkCommands() const;
+    void setCheckCommands(bool vCheck);
 
     static QStringList defaultSyntaxKeywords();
     static QStringList defaultImportMissingTokens();
@@ -86,6 +88,7 @@ private:
     static constexpr const char* keySyntaxCaseSensitive = "SyntaxEditor/Casesensetive";
     static constexpr const char* keySyntaxEditorOutLogFont = "SyntaxEditor/OutLogFont";
     static constexpr const char* keyCleanBeforeRun = "SyntaxEditor/CleanBeforeRun";
+    static constexpr const char* keyCheckCommands = "SyntaxEditor/CheckCommands";
 
     const QString defaultCommandsFileKeyword {"$COMMANDS"};
     const QStringList defaultSyntaxEditorFont {"Courier New", "10"};
@@ -93,6 +96,7 @@ private:
     const bool defaultSyntaxCaseSensitive = false;
     const QStringList defaultSyntaxEditorOutLogFont {"Courier New", "10"};
     const bool defaultCleanBeforeRun = true;
+    const bool defaultCheckCommands = true;
     const QString defaultDataCommand {"DATA"};
     const QString defaultVariablesCommand {"VARIABLES"};
     const QString defaultMissingCommand {"MISSING"};

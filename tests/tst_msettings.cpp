@@ -36,6 +36,7 @@ static QVariant readByName(const MSettings& s, const QString& vGetter)
         {"syntaxEditorOutLogFont",
             [](const MSettings& m) { return QVariant(m.syntaxEditorOutLogFont()); }},
         {"cleanBeforeRun", [](const MSettings& m) { return QVariant(m.cleanBeforeRun()); }},
+        {"checkCommands", [](const MSettings& m) { return QVariant(m.checkCommands()); }},
     };
     return getters.value(vGetter, [](const MSettings&) { return QVariant(); })(s);
 }
@@ -78,6 +79,7 @@ void TestMSettings::defaultsWhenAbsent_data()
     QTest::newRow("comment") << "syntaxComment" << QVariant(QString("#"));
     QTest::newRow("syntax case") << "syntaxCaseSensitive" << QVariant(false);
     QTest::newRow("clean before run") << "cleanBeforeRun" << QVariant(true);
+    QTest::newRow("check commands") << "checkCommands" << QVariant(true);
     QTest::newRow("data command") << "dataCommand" << QVariant(QString("DATA"));
     QTest::newRow("variables command") << "variablesCommand" << QVariant(QString("VARIABLES"));
     QTest::newRow("missing command") << "missingCommand" << QVariant(QString("MISSING"));
@@ -160,6 +162,9 @@ void TestMSettings::readRules_data()
         << QVariant(false);
     QTest::newRow("case flag") << QVariantMap {{"SyntaxEditor/Casesensetive", true}}
                                << "syntaxCaseSensitive" << QVariant(true);
+    QTest::newRow("checks turned off")
+        << QVariantMap {{"SyntaxEditor/CheckCommands", QString("false")}} << "checkCommands"
+        << QVariant(false);
 }
 
 void TestMSettings::readRules()

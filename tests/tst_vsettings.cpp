@@ -379,9 +379,9 @@ void TestVSettings::applyWritesEverySetting()
             "ImportData/VariablesCasesensetive", "ImportData/VariablesCommand",
             "ImportData/VariablesSeparator", "Quarn/CommandLineToolName",
             "Quarn/CommandLineToolParams", "Quarn/CommandsFileKeyword",
-            "SyntaxEditor/Casesensetive", "SyntaxEditor/Comment", "SyntaxEditor/Font",
-            "SyntaxEditor/Keywords", "SyntaxEditor/MissingCommand", "SyntaxEditor/MissingValue",
-            "SyntaxEditor/OutLogFont"}));
+            "SyntaxEditor/Casesensetive", "SyntaxEditor/CheckCommands", "SyntaxEditor/Comment",
+            "SyntaxEditor/Font", "SyntaxEditor/Keywords", "SyntaxEditor/MissingCommand",
+            "SyntaxEditor/MissingValue", "SyntaxEditor/OutLogFont"}));
     auto value = [&file](const char* vKey) { return file.value(vKey); };
     QCOMPARE(value("Quarn/CommandLineToolName").toString(), QString("/opt/quarn/quarn"));
     QCOMPARE(value("Quarn/CommandLineToolParams").toStringList(), (QStringList {"-q", "$IMP"}));

@@ -128,6 +128,8 @@ void TestWorkspace::init()
     MSettings().setCommandLineToolName(standInToolPath());
     applySettings();
     commandFile = writeFixture(dir, "model.imp", "DATA: a.dat;\nNIMPS: 5;\n");
+    // The data file it names is there, so a run has nothing to ask about.
+    writeFixture(dir, "a.dat", "1 2\n");
 }
 
 void TestWorkspace::cleanup()

@@ -31,10 +31,15 @@ void RunController::setTarget(Target vTarget)
     runner = vTarget == Cluster ? static_cast<Runner*>(&clusterRunner) : &processHandling;
 }
 
+QString RunController::refusal(const QString& vSyntaxFile) const
+{
+    return Runner::refusal(runner->toolName(), vSyntaxFile, cSettings.commandLineToolParams(),
+        cSettings.commandsFileKeyword());
+}
+
 bool RunController::run(const QString& vSyntaxFile)
 {
-    const QString refused = Runner::refusal(runner->toolName(), vSyntaxFile,
-        cSettings.commandLineToolParams(), cSettings.commandsFileKeyword());
+    const QString refused = refusal(vSyntaxFile);
     if (!refused.isEmpty()) {
         emit did_refuse(refused);
         return false;

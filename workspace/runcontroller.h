@@ -21,6 +21,8 @@ public:
 
     // Checks, then asks the target's runner. False: refused, and did_refuse said why.
     bool run(const QString& vSyntaxFile);
+    // What would stop a run of vSyntaxFile before it starts; empty when nothing would.
+    QString refusal(const QString& vSyntaxFile) const;
     void stop();
     bool isRunning() const { return runner->isRunning(); }
     // A run of the tool on this machine, which ends with its window.

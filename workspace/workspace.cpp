@@ -4,6 +4,7 @@
 #include "cerror.h"
 #include "csettings.h"
 #include "datafilekinds.h"
+#include "livechecker.h"
 #include "logging.h"
 #include "mclusterstore.h"
 #include "outputfeed.h"
@@ -61,6 +62,12 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
 
     setOutLogFont();
     connect(&cSettings, &CSettings::did_apply, this, &Workspace::setOutLogFont);
+    checker = new LiveChecker(
+        {ui->te_SyntaxEditor, ui->lv_Problems, ui->lblProblems, ui->dockProblems,
+            ui->actionProblems},
+        [this] { return document.isUntitled() ? QString() : document.fileName(); }, this);
+    // A relative data file is read from beside the command file, wherever that now is.
+    connect(&document, &CommandDocument::did_save, checker, [this] { checker->checkNow(); });
     ui->te_SyntaxEditor->setFocus(Qt::OtherFocusReason);
 }
 
@@ -438,11 +445,30 @@ void Workspace::on_actionRun_triggered()
     emit did_startRun();
     if (saveCancelled(false))
         return;
+    // A run that would be refused anyway is not worth a question first.
+    if (runs.refusal(document.fileName()).isEmpty() && !problemsAccepted())
+        return;
     cleanOutputBeforeRun();
     ui->lblCommandLineTool->setText(cSettings.isDefaultCommandLineTool()
             ? QString()
             : tr("External : %1").arg(cSettings.commandLineToolName()));
     runs.run(document.fileName());
+}
+
+// A run may take hours: a mistake the checker sees is worth one question before it starts.
+bool Workspace::problemsAccepted()
+{
+    const int count = checker->checkNow();
+    if (count == 0)
+        return true;
+    const QString text = count == 1
+        ? tr("The command file has 1 problem. Run anyway?")
+        : tr("The command file has %1 problems. Run anyway?").arg(count);
+    QMessageBox box(
+        QMessageBox::Warning, tr("Start"), text, QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Ok)->setText(tr("Run anyway"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
 }
 
 void Workspace::on_actionStop_triggered()

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+class LiveChecker;
 class OutputFeed;
 class RunTargetChooser;
 
@@ -114,6 +115,7 @@ private:
     void connectEditActions();
     void connectRunner();
     bool settleRunningJob();
+    bool problemsAccepted();
     bool agreeToStopRun();
     void offerLeftJob();
 
@@ -125,6 +127,7 @@ private:
     bool closed = false; // the close was accepted; the window only waits to be deleted
     OutputFeed* outFeed = nullptr;
     OutputFeed* logFeed = nullptr;
+    LiveChecker* checker = nullptr;
     QTimer runningTime;
     QElapsedTimer runClock;
 };
