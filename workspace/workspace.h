@@ -9,6 +9,7 @@
 
 class OutputFeed;
 class RunTargetChooser;
+class WVariablesPane;
 
 namespace Ui {
 class Workspace;
@@ -116,6 +117,7 @@ private:
     bool settleRunningJob();
     bool agreeToStopRun();
     void offerLeftJob();
+    void addVariablesPane();
 
     Ui::Workspace* ui;
     RunController runs;
@@ -127,4 +129,5 @@ private:
     OutputFeed* logFeed = nullptr;
     QTimer runningTime;
     QElapsedTimer runClock;
+    WVariablesPane* variablesPane = nullptr;
 };
