@@ -172,6 +172,14 @@ void KeywordCompleter::offerCommands()
         return;
     popupCompleter->setModel(keywords);
     popupCompleter->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    filterPopupFirst();
+}
+
+// A new model makes the completer install its filter on the popup again, in front of ours.
+void KeywordCompleter::filterPopupFirst()
+{
+    popupCompleter->popup()->removeEventFilter(this);
+    popupCompleter->popup()->installEventFilter(this);
 }
 
 bool KeywordCompleter::offerValues(const QString& vPrefix)
@@ -191,6 +199,7 @@ bool KeywordCompleter::offerValues(const QString& vPrefix)
         popupCompleter->setModel(values);
         // In the order the file lists them, which is the order the user knows.
         popupCompleter->setModelSorting(QCompleter::UnsortedModel);
+        filterPopupFirst();
     }
     return true;
 }

@@ -52,6 +52,7 @@ private:
     // Puts the value words for the cursor's place in the popup's list; false when there are none.
     bool offerValues(const QString& vPrefix);
     void offerCommands();
+    void filterPopupFirst();
 
     QTextEdit* editor;
     QStringListModel* keywords;

@@ -207,12 +207,16 @@ void TestVariablesPane::handEditUpdatesPane()
     open(project.arg("survey.dat"));
     QCOMPARE(roleOf("sex"), QString("continuous"));
     QTextCursor cursor = editor->document()->find("NOMINAL: ");
+    cursor.clearSelection();
     editor->setTextCursor(cursor);
     QTest::keyClicks(editor, "sex");
+    QCOMPARE(editor->document()->findBlockByNumber(4).text(), QString("NOMINAL: sex;"));
     QTRY_COMPARE(roleOf("sex"), QString("nominal"));
 
     // A new name in VARIABLES gets a row of its own, in its place.
-    editor->setTextCursor(editor->document()->find("VARIABLES: id"));
+    cursor = editor->document()->find("VARIABLES: id");
+    cursor.clearSelection();
+    editor->setTextCursor(cursor);
     QTest::keyClicks(editor, " weight");
     QTRY_COMPARE(cell(1, MVariables::NameColumn), QString("weight"));
     QCOMPARE(cell(1, MVariables::NumberColumn), QString("2"));
