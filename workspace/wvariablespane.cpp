@@ -86,10 +86,14 @@ void WVariablesPane::buildContents()
     table->setObjectName(QStringLiteral("tv_Variables"));
     table->setModel(variables);
     table->setItemDelegateForColumn(MVariables::RoleColumn, new WRoleDelegate(table));
-    table->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+        | QAbstractItemView::EditKeyPressed);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
+    // New names are fitted; widths the user set stay while only roles and figures change.
+    connect(
+        variables, &QAbstractItemModel::modelReset, table, &QTableView::resizeColumnsToContents);
     layout->addWidget(status);
     layout->addWidget(table);
     setWidget(contents);
@@ -145,7 +149,11 @@ void WVariablesPane::refresh()
         }
         list.append(variable);
     }
+    const bool firstFigures = figures.state == ColumnStats::Figures::Read
+        && !variables->variables().isEmpty() && !variables->variables().first().measured;
     variables->setVariables(list);
+    if (firstFigures)
+        table->resizeColumnsToContents();
     status->setText(statusText(path, figures.state, figures.rows, figures.columns.size()));
 }
 
