@@ -33,7 +33,7 @@ QString withoutComment(const QString& vText, const QString& vMarker)
 
 KeywordCompleter::KeywordCompleter(QTextEdit* vEditor)
     : QObject(vEditor), editor(vEditor), keywords(new QStringListModel(this)),
-      popupCompleter(new QCompleter(keywords, this))
+      popupCompleter(new QCompleter(keywords, this)), values(new QStringListModel(this))
 {
     popupCompleter->setWidget(editor);
     popupCompleter->setCompletionMode(QCompleter::PopupCompletion);
@@ -46,7 +46,7 @@ KeywordCompleter::KeywordCompleter(QTextEdit* vEditor)
     popupCompleter->popup()->installEventFilter(this);
     editor->installEventFilter(this);
     connect(popupCompleter, QOverload<const QString&>::of(&QCompleter::activated), this,
-        &KeywordCompleter::insertCommand);
+        &KeywordCompleter::takeChoice);
     connect(editor->document(), &QTextDocument::contentsChange, this,
         &KeywordCompleter::contentsChanged);
     connect(&cSettings, &CSettings::did_apply, this, &KeywordCompleter::loadKeywords);
@@ -80,7 +80,7 @@ bool KeywordCompleter::eventFilter(QObject* watched, QEvent* event)
         // Left alone, the editor would take these keys first and break the line.
         if (watched == popup && choose && popup->currentIndex().isValid()) {
             popup->hide();
-            insertCommand(popup->currentIndex().data().toString());
+            takeChoice(popup->currentIndex().data().toString());
             return true;
         }
     }
@@ -152,8 +152,56 @@ void KeywordCompleter::followTyping()
             popup->hide();
         return;
     }
-    if (what == Pending::Open && prefix.size() >= typedLettersBeforePopup && atCommandStart())
+    if (what != Pending::Open || prefix.isEmpty())
+        return;
+    if (atCommandStart()) {
+        if (prefix.size() >= typedLettersBeforePopup) {
+            offerCommands();
+            showPopup(prefix);
+        }
+    } else if (offerValues(prefix)) {
+        // The user's own names are few and known: one letter is enough.
         showPopup(prefix);
+    }
+}
+
+void KeywordCompleter::offerCommands()
+{
+    offeringValues = false;
+    if (popupCompleter->model() == keywords)
+        return;
+    popupCompleter->setModel(keywords);
+    popupCompleter->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    filterPopupFirst();
+}
+
+// A new model makes the completer install its filter on the popup again, in front of ours.
+void KeywordCompleter::filterPopupFirst()
+{
+    popupCompleter->popup()->removeEventFilter(this);
+    popupCompleter->popup()->installEventFilter(this);
+}
+
+bool KeywordCompleter::offerValues(const QString& vPrefix)
+{
+    if (!valueWords)
+        return false;
+    const QTextCursor cursor = editor->textCursor();
+    const QString before = cursor.block().text().left(cursor.positionInBlock() - vPrefix.size());
+    if (withoutComment(before, cSettings.syntaxComment()) != before.trimmed())
+        return false;
+    const QStringList words = valueWords(cursor.position() - vPrefix.size());
+    if (words.isEmpty())
+        return false;
+    offeringValues = true;
+    values->setStringList(words);
+    if (popupCompleter->model() != values) {
+        popupCompleter->setModel(values);
+        // In the order the file lists them, which is the order the user knows.
+        popupCompleter->setModelSorting(QCompleter::UnsortedModel);
+        filterPopupFirst();
+    }
+    return true;
 }
 
 bool KeywordCompleter::showPopup(const QString& vPrefix)
@@ -172,7 +220,37 @@ bool KeywordCompleter::showPopup(const QString& vPrefix)
 
 void KeywordCompleter::showCompletions()
 {
-    showPopup(typedPrefix());
+    const QString prefix = typedPrefix();
+    if (atCommandStart() || !offerValues(prefix))
+        offerCommands();
+    showPopup(prefix);
+}
+
+void KeywordCompleter::takeChoice(const QString& vText)
+{
+    if (offeringValues)
+        insertWord(vText);
+    else
+        insertCommand(vText);
+}
+
+void KeywordCompleter::insertWord(const QString& vWord)
+{
+    typing = false;
+    QTextCursor cursor = editor->textCursor();
+    const QString text = cursor.block().text();
+    int start = cursor.positionInBlock();
+    while (start > 0 && isNameChar(text.at(start - 1)))
+        --start;
+    int end = cursor.positionInBlock();
+    while (end < text.size() && isNameChar(text.at(end)))
+        ++end;
+    cursor.beginEditBlock();
+    cursor.setPosition(cursor.block().position() + start);
+    cursor.setPosition(cursor.block().position() + end, QTextCursor::KeepAnchor);
+    cursor.insertText(vWord);
+    cursor.endEditBlock();
+    editor->setTextCursor(cursor);
 }
 
 void KeywordCompleter::insertCommand(const QString& vName)

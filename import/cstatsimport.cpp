@@ -210,6 +210,15 @@ QVector<CodedColumn> CStatsImport::codedColumns() const
     return coded;
 }
 
+QVector<int> CStatsImport::labelledColumns() const
+{
+    QVector<int> labelled;
+    for (int c = 0; data && c < data->columns(); ++c)
+        if (!data->valueLabels.value(c).isEmpty())
+            labelled.append(c);
+    return labelled;
+}
+
 QStringList CStatsImport::sheetNames() const
 {
     return data ? data->sheetNames : QStringList();

@@ -39,6 +39,7 @@ public:
     MissingCodeGuess::Found codeGuess() const override { return guess; }
 
     QVector<CodedColumn> codedColumns() const override;
+    QVector<int> labelledColumns() const override;
     QStringList sheetNames() const override;
     int sheet() const override { return shownSheet; }
     Status readSheet(int vSheet, const QString& vCode) override;

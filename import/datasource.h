@@ -87,6 +87,8 @@ public:
 
     // The columns of words the table holds as categories.
     virtual QVector<CodedColumn> codedColumns() const { return {}; }
+    // The columns whose values the file names with labels: categories too, most likely.
+    virtual QVector<int> labelledColumns() const { return {}; }
     // A value the file seems to use as its missing-value code, to offer when none was typed.
     virtual MissingCodeGuess::Found codeGuess() const { return {}; }
 

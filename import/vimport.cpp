@@ -519,6 +519,10 @@ void VImport::on_pb_NewProject_clicked()
         nominal.append(mImport.header(coded.column));
         comments.append(coded.codes.describe(mImport.header(coded.column)));
     }
+    for (int column : source->labelledColumns()) {
+        if (!nominal.contains(mImport.header(column)))
+            nominal.append(mImport.header(column));
+    }
     emit do_NewProject(
         dataFile, mImport.headersText(), source->projectMissingValue(code), nominal, comments);
     hide();

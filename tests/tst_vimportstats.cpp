@@ -218,15 +218,18 @@ void TestVImportStats::newProjectWritesToolData_data()
 {
     QTest::addColumn<Format>("format");
     QTest::addColumn<QString>("file");
-    QTest::newRow("SPSS") << Sav << "survey.sav";
-    QTest::newRow("Stata") << Dta << "survey.dta";
-    QTest::newRow("SAS transport") << Xpt << "survey.xpt";
+    // Labelled values make a column a category: nominal in the new project.
+    QTest::addColumn<QStringList>("nominal");
+    QTest::newRow("SPSS") << Sav << "survey.sav" << QStringList {"sex"};
+    QTest::newRow("Stata") << Dta << "survey.dta" << QStringList {"sex"};
+    QTest::newRow("SAS transport") << Xpt << "survey.xpt" << QStringList();
 }
 
 void TestVImportStats::newProjectWritesToolData()
 {
     QFETCH(Format, format);
     QFETCH(QString, file);
+    QFETCH(QStringList, nominal);
     // Stata and SAS refuse the name q1.a, so they get the other variables only.
     QVector<Variable> variables = surveyVariables().mid(0, 4);
     QVector<Row> rows = surveyRows();
@@ -249,20 +252,21 @@ void TestVImportStats::newProjectWritesToolData()
     QCOMPARE(spy.count(), 1);
     const QString dat = dir->filePath("survey.dat");
     const QString names = format == Xpt ? "ID AGE SEX" : "id age sex";
-    QCOMPARE(spy.at(0), (QVariantList {dat, names, "-9", QStringList(), QStringList()}));
+    QCOMPARE(spy.at(0), (QVariantList {dat, names, "-9", nominal, QStringList()}));
     QCOMPARE(readBytes(dat), QByteArray("1 34 2\n2 -9 1\n3 51 -9\n"));
     QVERIFY(!screen->isVisible());
 
     // The project the main window makes from it names the file, its columns and the code.
     auto* project = new Workspace;
-    project->on_import(
-        spy.at(0).at(0).toString(), spy.at(0).at(1).toString(), spy.at(0).at(2).toString());
+    project->on_import(spy.at(0).at(0).toString(), spy.at(0).at(1).toString(),
+        spy.at(0).at(2).toString(), spy.at(0).at(3).toStringList());
     const QStringList commands
         = project->findChild<QTextEdit*>("te_SyntaxEditor")->toPlainText().split('\n');
     delete project;
     QVERIFY(commands.contains("DATA: " + dat + ";"));
     QVERIFY(commands.contains("VARIABLES: " + names + ";"));
     QVERIFY(commands.contains("MISSING: -9;"));
+    QVERIFY(commands.contains(nominal.isEmpty() ? "NOMINAL: ;" : "NOMINAL: sex;"));
 }
 
 // A float column's values are written as the floats they are, not as the doubles that hold

@@ -13,8 +13,10 @@
 #include "recentfiles.h"
 #include "settingsobjects.h"
 #include "vabout.h"
+#include "variableroles.h"
 #include "wmissingpicture.h"
 #include "workspace.h"
+#include "wvariablespane.h"
 
 #include <QAction>
 #include <QDir>
@@ -84,6 +86,26 @@ QString writeCommandFile(const QDir& vDir)
                "OPTIONS: ;\n"
                "SAVE: \"imputed-*.dat\";\n");
     return path;
+}
+
+// The survey's data for the Variables pane: school and gender are codes, ses has a few -99.
+void writeSurveyData(const QDir& vDir)
+{
+    QFile file(vDir.filePath("school-survey.dat"));
+    file.open(QIODevice::WriteOnly);
+    QRandomGenerator random(7);
+    QByteArray text = "id school math reading ses gender\n";
+    for (int r = 0; r < 480; ++r) {
+        const int draw = int(random.bounded(100));
+        const QByteArray math
+            = draw < 6 ? "-99" : QByteArray::number(40 + random.bounded(80) / 2.0);
+        const QByteArray reading
+            = draw >= 90 ? "-99" : QByteArray::number(35 + random.bounded(90) / 2.0);
+        const QByteArray ses = draw % 25 == 0 ? "-99" : QByteArray::number(1 + random.bounded(4));
+        text += QByteArray::number(r + 1) + ' ' + QByteArray::number(r / 24 + 1) + ' ' + math + ' '
+            + reading + ' ' + ses + ' ' + QByteArray::number(1 + random.bounded(2)) + '\n';
+    }
+    file.write(text);
 }
 
 // Chooses the path in the next file dialog; any other modal box is reported and closed, so a
@@ -287,6 +309,21 @@ int main(int argc, char* argv[])
     workspace->findChild<QAction*>("actionRun")->trigger();
     settle(1500);
     save(&window, "workspace.png");
+
+    // The Variables pane of the same project, with its data file read.
+    writeSurveyData(dir);
+    auto* variables = workspace->findChild<QAction*>("actionVariables");
+    for (const char* pane : {"actionOutput", "actionLog"})
+        workspace->findChild<QAction*>(pane)->setChecked(false);
+    variables->trigger();
+    auto* pane = workspace->findChild<WVariablesPane*>("dockVariables");
+    workspace->resizeDocks({pane}, {700}, Qt::Horizontal);
+    // gender as continuous, so the picture shows the hint; undone after.
+    pane->setRole("gender", VariableRoles::Continuous);
+    settle(1500);
+    save(&window, "variables.png");
+    workspace->on_undo();
+    variables->trigger();
 
     sub->showNormal();
     emit window.do_new();

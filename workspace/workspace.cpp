@@ -11,6 +11,7 @@
 #include "runstatus.h"
 #include "runtargetchooser.h"
 #include "settingsobjects.h"
+#include "wvariablespane.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -35,6 +36,7 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
         [this] { ui->te_SyntaxEditor->zoomOut(); });
     connectPanes();
     connectEditActions();
+    addVariablesPane();
 
     ui->menubar->setNativeMenuBar(false);
     ui->actionOutput->setChecked(false);
@@ -147,6 +149,17 @@ bool Workspace::eventFilter(QObject* watched, QEvent* event)
             ui->actionLog->setChecked(false);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The pane and its action are made here rather than in the form: a pane of its own.
+void Workspace::addVariablesPane()
+{
+    variablesPane = new WVariablesPane(
+        ui->te_SyntaxEditor,
+        [this] { return document.isUntitled() ? QString() : document.fileName(); }, this);
+    addDockWidget(Qt::RightDockWidgetArea, variablesPane);
+    variablesPane->hide();
+    ui->menuConsole->addAction(variablesPane->toggleViewAction());
 }
 
 // ---- modified state and the save prompt

@@ -10,6 +10,7 @@
 class LiveChecker;
 class OutputFeed;
 class RunTargetChooser;
+class WVariablesPane;
 
 namespace Ui {
 class Workspace;
@@ -118,6 +119,7 @@ private:
     bool problemsAccepted();
     bool agreeToStopRun();
     void offerLeftJob();
+    void addVariablesPane();
 
     Ui::Workspace* ui;
     RunController runs;
@@ -130,4 +132,5 @@ private:
     LiveChecker* checker = nullptr;
     QTimer runningTime;
     QElapsedTimer runClock;
+    WVariablesPane* variablesPane = nullptr;
 };
