@@ -518,7 +518,15 @@ int driveStalls(bool vBig)
         const QString path = dir.filePath(QStringLiteral("stall%1.dat").arg(file.rows));
         if (!generate(path, file.rows, 100, file.oneIn))
             return 1;
-        Series plain, coded;
+        // The stalls of each kind of run.
+        struct Stalls
+        {
+            QList<double> stall;
+            void add(const Figures& vFigures)
+            {
+                stall << vFigures.value(QStringLiteral("stall_ms"), -1);
+            }
+        } plain, coded;
         for (int repeat = 0; repeat < file.repeats; ++repeat)
             for (int turn = 0; turn < 2; ++turn) {
                 const bool code = (turn + repeat) % 2 == 1;
