@@ -17,8 +17,8 @@
 #include "mainwindow.h"
 #include "modalwatcher.h"
 #include "msettings.h"
-#include "settingsobjects.h"
 #include "quitsignals.h"
+#include "settingsobjects.h"
 #include "toplevels.h"
 #include "workspace.h"
 
@@ -56,6 +56,8 @@ void TestQuitSignals::signalEndsToolsWithoutQuestions()
 {
     QTemporaryDir dir;
     const QString commandFile = writeFixture(dir, "model.imp", "DATA: a.dat;\n");
+    // The data file it names is there, so the run starts without a question.
+    writeFixture(dir, "a.dat", "1 2\n");
     QSettings().clear();
     MSettings().setCommandLineToolName(standInToolPath());
     MSettings().setCommandLineToolParams(
