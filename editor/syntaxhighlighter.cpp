@@ -47,7 +47,13 @@ SyntaxHighlighter::SyntaxHighlighter(QTextDocument* parent)
     setupHighlighter();
 }
 
-SyntaxHighlighter::~SyntaxHighlighter() = default;
+// The base class lets go of the document by changing it, which would call this object's own
+// slots after this part of it is gone.
+SyntaxHighlighter::~SyntaxHighlighter()
+{
+    if (QTextDocument* doc = document())
+        disconnect(doc, nullptr, this, nullptr);
+}
 
 void SyntaxHighlighter::addRule(const QString& vPattern, const QTextCharFormat& vFormat,
     QRegularExpression::PatternOptions vOptions)
