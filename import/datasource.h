@@ -102,5 +102,8 @@ public:
     virtual QString projectMissingValue(const QString& vCode) const { return vCode; }
 
 protected:
+    // "age: 3 values", one line per column whose count is above 0, named as the table names it.
+    static QStringList valueCounts(const QVector<qint64>& vCounts);
+
     QString reason;
 };
