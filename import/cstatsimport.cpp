@@ -305,13 +305,7 @@ ProjectCheck CStatsImport::checkProject(const QString& vCode) const
 
 QString CStatsImport::codeInUse(double vCode, const QString& vText) const
 {
-    const QVector<qint64> counts = data->countEqual(vCode);
-    QStringList found;
-    for (int c = 0; c < counts.size(); ++c)
-        if (counts.at(c) > 0)
-            found.append(counts.at(c) == 1
-                    ? tr("%1: 1 value").arg(mImport.header(c))
-                    : tr("%1: %2 values").arg(mImport.header(c)).arg(counts.at(c)));
+    const QStringList found = valueCounts(data->countEqual(vCode));
     if (found.isEmpty())
         return QString();
     return tr("The MISSING value %1 is also a real value in the data, so the tool would take "

@@ -59,3 +59,15 @@ std::shared_ptr<const MissingSummary> DataSource::summary(const QString& vCode) 
         return nullptr;
     return summary;
 }
+
+QStringList DataSource::valueCounts(const QVector<qint64>& vCounts)
+{
+    QStringList found;
+    for (int c = 0; c < vCounts.size(); ++c) {
+        const qint64 count = vCounts.at(c);
+        if (count > 0)
+            found.append(count == 1 ? tr("%1: 1 value").arg(mImport.header(c))
+                                    : tr("%1: %2 values").arg(mImport.header(c)).arg(count));
+    }
+    return found;
+}

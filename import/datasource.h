@@ -105,6 +105,8 @@ public:
     virtual QString projectMissingValue(const QString& vCode) const { return vCode; }
 
 protected:
+    // "age: 3 values", one line per column whose count is above 0, named as the table names it.
+    static QStringList valueCounts(const QVector<qint64>& vCounts);
     // Where the table's cells are missing with vCode, when a pass over the cells marked them
     // already; false when it has to be worked out.
     virtual bool markedMask(const QString& /*vCode*/, MissingMask* /*vMask*/) const

@@ -174,13 +174,7 @@ QString TextSource::strayText(const QString& vCode) const
 // Written for every missing cell, the settings' code would turn these values into missing ones.
 QString TextSource::codeInUse(int vCode) const
 {
-    QStringList found;
-    for (int c = 0; c < cells.settingsCodeCounts.size(); ++c) {
-        const qint64 count = cells.settingsCodeCounts.at(c);
-        if (count > 0)
-            found.append(count == 1 ? tr("%1: 1 value").arg(mImport.header(c))
-                                    : tr("%1: %2 values").arg(mImport.header(c)).arg(count));
-    }
+    const QStringList found = valueCounts(cells.settingsCodeCounts);
     if (found.isEmpty())
         return QString();
     return tr("The missing value of the settings, %1, is also a real value in the data, so the "

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "cellrules.h"
 #include "mimport.h"
@@ -53,28 +52,10 @@ bool TextToolData::write(const QString& vPath, const DataRows& vRows, int vColum
     const CellRules& vRules, const QVector<CategoryCodes>& vCategories, const QByteArray& vCode,
     QString* vReason, const std::function<bool(int)>& vGoOn)
 {
-    QSaveFile file(vPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *vReason = file.errorString();
-        return false;
-    }
-    // Written in slices so a large table never needs its whole text in memory.
-    QByteArray slice;
-    for (int r = 0; r < vRows.count(); ++r) {
-        if (r % 4096 == 0 && vGoOn && !vGoOn(r)) {
-            file.cancelWriting();
-            return false;
-        }
-        appendRow(slice, vRows, r, vColumns, vRules, vCategories, vCode);
-        if (slice.size() >= (1 << 20) || r + 1 == vRows.count()) {
-            if (file.write(slice) != slice.size())
-                break;
-            slice.clear();
-        }
-    }
-    if (!file.commit()) {
-        *vReason = file.errorString();
-        return false;
-    }
-    return true;
+    return ToolData::writeRows(
+        vPath, vRows.count(),
+        [&](QByteArray& vText, int vRow) {
+            appendRow(vText, vRows, vRow, vColumns, vRules, vCategories, vCode);
+        },
+        vReason, vGoOn);
 }

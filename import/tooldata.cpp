@@ -46,8 +46,9 @@ QByteArray ToolData::text(const StatsTable& vTable, const QString& vCode, int vM
     return text;
 }
 
-bool ToolData::write(
-    const QString& vPath, const StatsTable& vTable, const QString& vCode, QString* vReason)
+bool ToolData::writeRows(const QString& vPath, int vRows,
+    const std::function<void(QByteArray&, int)>& vAppendRow, QString* vReason,
+    const std::function<bool(int)>& vGoOn)
 {
     QSaveFile file(vPath);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -55,12 +56,15 @@ bool ToolData::write(
             *vReason = file.errorString();
         return false;
     }
-    const QByteArray code = vCode.trimmed().toUtf8();
     // Written in slices so a large table never needs its whole text in memory.
     QByteArray slice;
-    for (int r = 0; r < vTable.rows; ++r) {
-        appendRow(slice, vTable, r, code);
-        if (slice.size() >= (1 << 20) || r + 1 == vTable.rows) {
+    for (int r = 0; r < vRows; ++r) {
+        if (r % 4096 == 0 && vGoOn && !vGoOn(r)) {
+            file.cancelWriting();
+            return false;
+        }
+        vAppendRow(slice, r);
+        if (slice.size() >= (1 << 20) || r + 1 == vRows) {
             if (file.write(slice) != slice.size())
                 break;
             slice.clear();
@@ -72,4 +76,13 @@ bool ToolData::write(
         return false;
     }
     return true;
+}
+
+bool ToolData::write(
+    const QString& vPath, const StatsTable& vTable, const QString& vCode, QString* vReason)
+{
+    const QByteArray code = vCode.trimmed().toUtf8();
+    return writeRows(
+        vPath, vTable.rows,
+        [&](QByteArray& vText, int vRow) { appendRow(vText, vTable, vRow, code); }, vReason);
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include "statstable.h"
 
 // The data file the command-line tool reads: one line per row, values separated by one blank,
@@ -12,6 +14,12 @@ class ToolData
 public:
     // The text of the first vMaxRows rows (all rows when negative).
     static QByteArray text(const StatsTable& vTable, const QString& vCode, int vMaxRows = -1);
+    // Writes vRows lines, each put at the end of the text by vAppendRow, atomically and a slice
+    // at a time: a failed or stopped write leaves what was on disk. vGoOn, told the rows done,
+    // may stop it (then vReason is left as it was).
+    static bool writeRows(const QString& vPath, int vRows,
+        const std::function<void(QByteArray&, int)>& vAppendRow, QString* vReason,
+        const std::function<bool(int)>& vGoOn = {});
     // Writes all rows atomically: a failed write leaves what was on disk.
     static bool write(
         const QString& vPath, const StatsTable& vTable, const QString& vCode, QString* vReason);
