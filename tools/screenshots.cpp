@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +107,53 @@ void writeSurveyData(const QDir& vDir)
             + reading + ' ' + ses + ' ' + QByteArray::number(1 + random.bounded(2)) + '\n';
     }
     file.write(text);
+}
+
+// A draft of the survey's command file with four mistakes, underlined and listed in the Problems
+// pane.
+void saveChecks(MainWindow* vWindow, QMdiArea* vArea, const QDir& vDir)
+{
+    const QString path = vDir.filePath("school-survey-draft.imp");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("# imputation of the school survey, wave 1;\n"
+               "DATA: \"school-survey.dat\";\n"
+               "VARIABLES: id school math reading ses gender;\n"
+               "ORDINAL: ses;\n"
+               "NOMINAL: sex;\n"
+               "MISSING: -99;\n"
+               "CLUSTERID: school;\n"
+               "MODEL: math ~ reading ses gender | reading;\n"
+               "SEED: 90291;\n"
+               "BURN: 1000\n"
+               "THIN: 100;\n"
+               "NIMPS: twenty;\n"
+               "SAFE: \"imputed-*.dat\";\n");
+    file.close();
+    for (QMdiSubWindow* open : vArea->subWindowList())
+        open->showMinimized();
+    emit vWindow->do_open(path);
+    QMdiSubWindow* sub = vArea->activeSubWindow();
+    auto* workspace = qobject_cast<Workspace*>(sub ? sub->widget() : nullptr);
+    if (!workspace) {
+        std::fprintf(stderr, "the draft did not open\n");
+        return;
+    }
+    sub->showMaximized();
+    // The Output pane stays: its header counts the problems beside the run status.
+    workspace->findChild<QAction*>("actionOutput")->setChecked(true);
+    workspace->findChild<QAction*>("actionLog")->setChecked(false);
+    auto* problems = workspace->findChild<QAction*>("actionProblems");
+    if (!problems->isChecked())
+        problems->trigger();
+    workspace->resizeDocks({workspace->findChild<QDockWidget*>("dockOut"),
+                               workspace->findChild<QDockWidget*>("dockProblems")},
+        {340, 620}, Qt::Horizontal);
+    settle(1500); // the check runs after a pause in typing
+    save(vWindow, "checks.png");
+    sub->close();
+    for (QMdiSubWindow* open : vArea->subWindowList())
+        open->showNormal();
 }
 
 // Chooses the path in the next file dialog; any other modal box is reported and closed, so a
@@ -284,6 +332,8 @@ int main(int argc, char* argv[])
         ~Removal() { dir.removeRecursively(); }
     } removal {dir};
     const QString commandFile = writeCommandFile(dir);
+    // There before the run, so the run starts without a question about a missing data file.
+    writeSurveyData(dir);
     // The tool's path shows in the Output pane and on the Settings screen.
     const QString tool = dir.filePath("tools/quarn");
     dir.mkpath("tools");
@@ -311,7 +361,6 @@ int main(int argc, char* argv[])
     save(&window, "workspace.png");
 
     // The Variables pane of the same project, with its data file read.
-    writeSurveyData(dir);
     auto* variables = workspace->findChild<QAction*>("actionVariables");
     for (const char* pane : {"actionOutput", "actionLog"})
         workspace->findChild<QAction*>(pane)->setChecked(false);
@@ -324,6 +373,7 @@ int main(int argc, char* argv[])
     save(&window, "variables.png");
     workspace->on_undo();
     variables->trigger();
+    saveChecks(&window, area, dir);
 
     sub->showNormal();
     emit window.do_new();
@@ -331,7 +381,7 @@ int main(int argc, char* argv[])
     save(&window, "mainwindow.png");
 
     // The Import Data screen with a small survey file and its missing-value code.
-    const QString data = dir.filePath("school-survey.dat");
+    const QString data = dir.filePath("pupils.dat");
     QFile dataFile(data);
     dataFile.open(QIODevice::WriteOnly);
     dataFile.write("id school math reading ses\n"
