@@ -395,7 +395,7 @@ int main(int argc, char* argv[])
     nextFile = data;
     import->findChild<QLineEdit*>("leImportMissingValue")->setText("-99");
     import->findChild<QToolButton*>("tb_Open")->click();
-    area->activeSubWindow()->resize(760, 560);
+    area->activeSubWindow()->setGeometry(0, 0, 900, 640);
     save(&window, "import.png");
 
     // The same survey as R's write.csv2 exports it: quotes, NA, decimal commas and a column of
