@@ -15,9 +15,12 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -72,7 +75,56 @@ struct Figures
 {
     double longest = 0;
     double mean = 0;
+    double median = 0;
+    double p95 = 0;
 };
+
+Figures figuresOf(std::vector<double> vTimes)
+{
+    Figures figures;
+    if (vTimes.empty())
+        return figures;
+    std::sort(vTimes.begin(), vTimes.end());
+    double total = 0;
+    for (double ms : vTimes)
+        total += ms;
+    figures.longest = vTimes.back();
+    figures.mean = total / vTimes.size();
+    figures.median = vTimes[vTimes.size() / 2];
+    figures.p95 = vTimes[vTimes.size() * 95 / 100];
+    return figures;
+}
+
+// Times one keystroke at a time into vTarget; vBetween runs every 20 keys, untimed.
+Figures typeKeys(QWidget* vTarget, const std::function<void()>& vBetween)
+{
+    std::vector<double> times;
+    for (int i = 0; i < keystrokes; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        press(vTarget, i % 5 == 4 ? QChar(' ') : QChar('a' + i % 26));
+        QCoreApplication::processEvents();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        if (i % 20 == 19)
+            vBetween();
+    }
+    return figuresOf(times);
+}
+
+// The same keys into a bare QTextEdit holding the same text: the floor of what a keystroke costs.
+Figures typeIntoBare(const QByteArray& vText)
+{
+    QTextEdit editor;
+    editor.setPlainText(QString::fromUtf8(vText));
+    editor.resize(1000, 800);
+    editor.show();
+    QCoreApplication::processEvents();
+    QTextCursor cursor(editor.document()->findBlockByNumber(2));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.movePosition(QTextCursor::Left);
+    editor.setTextCursor(cursor);
+    return typeKeys(editor.viewport(), [] { QCoreApplication::processEvents(); });
+}
 
 // Types into the VARIABLES line, letting the pause pass every 20 keys so checks run between them.
 Figures typeInto(Workspace* vWindow)
@@ -82,25 +134,12 @@ Figures typeInto(Workspace* vWindow)
     cursor.movePosition(QTextCursor::EndOfBlock);
     cursor.movePosition(QTextCursor::Left);
     editor->setTextCursor(cursor);
-    Figures figures;
-    double total = 0;
-    for (int i = 0; i < keystrokes; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        press(editor->viewport(), i % 5 == 4 ? QChar(' ') : QChar('a' + i % 26));
-        QCoreApplication::processEvents();
-        const double ms = timer.nsecsElapsed() / 1e6;
-        figures.longest = std::max(figures.longest, ms);
-        total += ms;
-        if (i % 20 == 19) {
-            QElapsedTimer pause;
-            pause.start();
-            while (pause.elapsed() < LiveChecker::pauseMs + 100)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        }
-    }
-    figures.mean = total / keystrokes;
-    return figures;
+    return typeKeys(editor->viewport(), [] {
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < LiveChecker::pauseMs + 100)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    });
 }
 
 Workspace* openWindow(const QString& vPath)
@@ -157,10 +196,15 @@ void run(const QTemporaryDir& vDir, const QString& vData, bool vMistakes)
         window->closeWithoutPrompt();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    std::printf("%-40s %-14s %10.2f ms   | checker off %10.2f ms\n", "keystroke, longest", kind,
-        on.longest, off.longest);
-    std::printf("%-40s %-14s %10.2f ms   | checker off %10.2f ms\n", "keystroke, mean", kind,
-        on.mean, off.mean);
+    const Figures bare = typeIntoBare(commandFile(vData, vMistakes));
+    const auto line = [kind](const char* vWhat, double vOn, double vOff, double vBare) {
+        std::printf("%-40s %-14s %10.2f ms   | checker off %8.2f ms | bare QTextEdit %8.2f ms\n",
+            vWhat, kind, vOn, vOff, vBare);
+    };
+    line("keystroke, median", on.median, off.median, bare.median);
+    line("keystroke, 95th percentile", on.p95, off.p95, bare.p95);
+    line("keystroke, longest", on.longest, off.longest, bare.longest);
+    line("keystroke, mean", on.mean, off.mean, bare.mean);
 }
 
 } // namespace
