@@ -5,6 +5,8 @@
 #include <functional>
 #include <thread>
 
+#include <QtAlgorithms>
+
 #include "cellrules.h"
 #include "mimport.h"
 #include "sidebyside.h"
@@ -83,26 +85,50 @@ struct ByteSpread
 
 constexpr ByteSpread spread;
 
-// Each column's count of missing cells, kept in byte-wide lanes that are emptied before one
-// could overflow: a few additions per 64 columns, however many are missing.
+// Without a popcount instruction assumed, the compiler would call a library function.
+int bitsIn(quint64 vWord)
+{
+    vWord -= vWord >> 1 & 0x5555555555555555ULL;
+    vWord = (vWord & 0x3333333333333333ULL) + (vWord >> 2 & 0x3333333333333333ULL);
+    vWord = (vWord + (vWord >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return int(vWord * 0x0101010101010101ULL >> 56);
+}
+
+// Each column's count of missing cells, added up pattern by pattern. A pattern of one row goes
+// into byte-wide lanes, emptied before one could overflow: a few additions per 64 columns however
+// many are missing. A pattern of many rows adds its rows to each of its missing columns.
 class ColumnCounter
 {
 public:
     explicit ColumnCounter(int vWords) : lanes(size_t(vWords) * 8, 0), totals(size_t(vWords) * 64)
     {
     }
-    void add(const quint64* vRow)
+    // Returns the pattern's number of missing columns.
+    int add(const quint64* vRow, qint64 vRows)
     {
-        for (size_t w = 0; w < lanes.size() / 8; ++w) {
+        int missing = 0;
+        const size_t words = lanes.size() / 8;
+        if (vRows != 1) {
+            for (size_t w = 0; w < words; ++w) {
+                for (quint64 word = vRow[w]; word != 0; word &= word - 1) {
+                    totals[w * 64 + qCountTrailingZeroBits(word)] += vRows;
+                    ++missing;
+                }
+            }
+            return missing;
+        }
+        for (size_t w = 0; w < words; ++w) {
             const quint64 word = vRow[w];
             if (word == 0)
                 continue;
+            missing += bitsIn(word);
             quint64* lane = lanes.data() + w * 8;
             for (int k = 0; k < 8; ++k)
                 lane[k] += spread.of[word >> (8 * k) & 0xff];
         }
         if (++pending == 255)
             flush();
+        return missing;
     }
     void flush()
     {
@@ -120,15 +146,6 @@ private:
     std::vector<qint64> totals;
     int pending = 0;
 };
-
-// Without a popcount instruction assumed, the compiler would call a library function.
-int bitsIn(quint64 vWord)
-{
-    vWord -= vWord >> 1 & 0x5555555555555555ULL;
-    vWord = (vWord & 0x3333333333333333ULL) + (vWord >> 2 & 0x3333333333333333ULL);
-    vWord = (vWord + (vWord >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
-    return int(vWord * 0x0101010101010101ULL >> 56);
-}
 
 quint64 hashOf(const quint64* vRow, int vWords)
 {
@@ -231,34 +248,28 @@ bool MissingSummary::countRows(const MissingMask& vMask, const std::function<boo
 {
     rows = vMask.rows();
     columns = vMask.columns();
-    const int wordsPerRow = vMask.words();
     std::vector<int> firstRows;
-    std::vector<qint64> counts;
+    std::vector<int> counts;
     // Room for every row to be a pattern of its own: only the pages used are ever touched, and
     // nothing is copied as the patterns come.
     firstRows.reserve(size_t(rows));
     counts.reserve(size_t(rows));
     PatternTable table(vMask, firstRows);
-    ColumnCounter perColumnCount(wordsPerRow);
     for (int r = 0; r < rows; ++r) {
         if (r % 4096 == 0 && vGoOn && !vGoOn(r))
             return false;
-        perColumnCount.add(vMask.row(r));
         bool added = false;
         const int pattern = table.find(r, added);
         if (added)
             counts.push_back(0);
         ++counts[size_t(pattern)];
     }
-    perColumnCount.flush();
-    perColumn.resize(columns);
+    sortPatterns(vMask, counts, firstRows);
     for (int c = 0; c < columns; ++c) {
-        perColumn[c] = perColumnCount.total(c);
         missingValues += perColumn[c];
         if (perColumn[c] > 0)
             ++columnsWithMissing;
     }
-    sortPatterns(vMask, counts, firstRows);
     incompleteRows = rows;
     for (const Pattern& pattern : patterns)
         if (pattern.missingColumns == 0)
@@ -267,10 +278,11 @@ bool MissingSummary::countRows(const MissingMask& vMask, const std::function<boo
 }
 
 // By count, from the highest down, in one pass over the patterns in the order they appeared:
-// equal counts keep that order. The patterns point into the mask the summary holds; a mask it
-// does not hold, or one of few patterns and many rows, gives up its patterns' words.
-void MissingSummary::sortPatterns(const MissingMask& vMask, const std::vector<qint64>& vCounts,
-    const std::vector<int>& vFirstRows)
+// equal counts keep that order. The columns are counted in the same pass: far fewer steps than
+// adding up every row when rows share patterns. The patterns point into the mask the summary holds;
+// a mask it does not hold, or one of few patterns and many rows, gives up its patterns' words.
+void MissingSummary::sortPatterns(
+    const MissingMask& vMask, const std::vector<int>& vCounts, const std::vector<int>& vFirstRows)
 {
     const size_t wordsPerRow = size_t(vMask.words());
     const bool keepMask = &vMask == &mask && vCounts.size() * 4 > size_t(rows);
@@ -279,22 +291,24 @@ void MissingSummary::sortPatterns(const MissingMask& vMask, const std::vector<qi
         for (size_t p = 0; p < vCounts.size(); ++p)
             std::copy_n(vMask.row(vFirstRows[p]), wordsPerRow, words.data() + p * wordsPerRow);
     }
-    const qint64 highest
-        = vCounts.empty() ? 0 : *std::max_element(vCounts.cbegin(), vCounts.cend());
+    const int highest = vCounts.empty() ? 0 : *std::max_element(vCounts.cbegin(), vCounts.cend());
     // Where the patterns of each count begin, counted down from the highest.
     std::vector<int> from(size_t(highest) + 2, 0);
-    for (const qint64 count : vCounts)
+    for (const int count : vCounts)
         ++from[size_t(highest - count) + 1];
     for (size_t i = 1; i < from.size(); ++i)
         from[i] += from[i - 1];
     patterns.resize(vCounts.size());
+    ColumnCounter columnCounter {int(wordsPerRow)};
     for (size_t p = 0; p < vCounts.size(); ++p) {
         const quint64* bits = keepMask ? vMask.row(vFirstRows[p]) : words.data() + p * wordsPerRow;
-        int missingHere = 0;
-        for (size_t w = 0; w < wordsPerRow; ++w)
-            missingHere += bitsIn(bits[w]);
+        const int missingHere = columnCounter.add(bits, vCounts[p]);
         patterns[size_t(from[size_t(highest - vCounts[p])]++)] = {bits, vCounts[p], missingHere};
     }
+    columnCounter.flush();
+    perColumn.resize(columns);
+    for (int c = 0; c < columns; ++c)
+        perColumn[c] = columnCounter.total(c);
     if (!keepMask)
         mask = MissingMask();
 }

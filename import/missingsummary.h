@@ -96,7 +96,7 @@ public:
 
 private:
     bool countRows(const MissingMask& vMask, const std::function<bool(int)>& vGoOn);
-    void sortPatterns(const MissingMask& vMask, const std::vector<qint64>& vCounts,
+    void sortPatterns(const MissingMask& vMask, const std::vector<int>& vCounts,
         const std::vector<int>& vFirstRows);
 
     // Where the patterns' columns are: the mask counted, when it was handed over and most of its

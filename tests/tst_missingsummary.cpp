@@ -64,6 +64,7 @@ private slots:
     void codeComparedAsANumber_data();
     void codeComparedAsANumber();
     void largeTableOnTwoCores();
+    void countsAgreeWithAPlainCount();
 };
 
 void TestMissingSummary::handChecked()
@@ -149,7 +150,8 @@ void TestMissingSummary::textCells()
     TextCellScan scan;
     QVERIFY(scan.scan(rows, 3, CellRules(code, {}, false), -99, {}));
     QCOMPARE(maskText(scan.mask), missing);
-    QVERIFY(!MissingMask::fromRows(rows, 3, CellRules(code, {}, false), mask, [](int) { return false; }));
+    QVERIFY(!MissingMask::fromRows(
+        rows, 3, CellRules(code, {}, false), mask, [](int) { return false; }));
 }
 
 // Plain decimals are decided from their digits; every other way to write the code must still
@@ -242,7 +244,44 @@ void TestMissingSummary::largeTableOnTwoCores()
         for (int c = 0; c < columns; ++c)
             wrong += mask.test(r, c) != (c >= columns - r % 3 || (r * 7 + c) % 13 <= 1);
     QCOMPARE(wrong, 0);
-    QVERIFY(!MissingMask::fromRows(rows, columns, CellRules("-99", {}, false), mask, [](int) { return false; }));
+    QVERIFY(!MissingMask::fromRows(
+        rows, columns, CellRules("-99", {}, false), mask, [](int) { return false; }));
+}
+
+// Rows of a pattern of their own and rows that share one are counted by different steps, and the
+// single ones in lanes that must be emptied before they overflow: both must agree with counting
+// every cell.
+void TestMissingSummary::countsAgreeWithAPlainCount()
+{
+    const int rows = 3000;
+    const int columns = 130;
+    MissingMask mask(rows, columns);
+    quint32 seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    QVector<qint64> perColumn(columns, 0);
+    for (int r = 0; r < rows; ++r) {
+        // Every third row one of five shared patterns, the others random.
+        const bool shared = r % 3 == 0;
+        for (int c = 0; c < columns; ++c) {
+            const bool missing = shared ? (c * 7 + r % 5) % 11 == 0 : next() % 9 == 0;
+            if (missing) {
+                mask.set(r, c);
+                ++perColumn[c];
+            }
+        }
+    }
+    const MissingSummary summary(mask);
+    QCOMPARE(summary.perColumn, perColumn);
+    qint64 patternRows = 0;
+    for (const MissingSummary::Pattern& pattern : summary.patterns) {
+        patternRows += pattern.rows;
+        int missing = 0;
+        for (int c = 0; c < columns; ++c)
+            missing += pattern.missing(c);
+        QCOMPARE(pattern.missingColumns, missing);
+    }
+    QCOMPARE(patternRows, qint64(rows));
+    QCOMPARE(summary.patterns.front().rows, qint64(rows / 3 / 5));
 }
 
 QTEST_GUILESS_MAIN(TestMissingSummary)
