@@ -16,8 +16,11 @@ namespace {
 // -1 is Qt's "never coloured": a pass over such a line always goes on to the next one.
 enum BlockState { Uncoloured = -1, OutsideComment = 0, InsideComment = 1 };
 
-// A slice gives the event loop back after this long.
+// A slice gives the event loop back after this long, or after half as long as the layout took to
+// take in the last slice's colours, up to a ceiling: in a long file that report walks every line
+// below, and slices far shorter than it would spend most of their time on it.
 const qint64 sliceNanoseconds = 4000000;
+const qint64 longestSliceNanoseconds = 16000000;
 
 QTextCharFormat colourFormat(Qt::GlobalColor vColour, bool vBold)
 {
@@ -193,7 +196,8 @@ void SyntaxHighlighter::colourSlice()
 {
     QElapsedTimer clock;
     clock.start();
-    while (!pending.isEmpty() && clock.nsecsElapsed() < sliceNanoseconds) {
+    sliceBudget = std::clamp(reportNanoseconds / 2, sliceNanoseconds, longestSliceNanoseconds);
+    while (!pending.isEmpty() && clock.nsecsElapsed() < sliceBudget) {
         // Top down: a line's colours depend on the lines above it.
         const auto first = std::min_element(pending.begin(), pending.end(),
             [](const QTextCursor& a, const QTextCursor& b) { return a.position() < b.position(); });
@@ -215,7 +219,7 @@ void SyntaxHighlighter::colourFrom(QTextBlock vBlock, int vLines, const QElapsed
     int dirtyTo = -1;
     int previous = vBlock.previous().isValid() ? vBlock.previous().userState() : Uncoloured;
     for (bool first = true; vBlock.isValid(); first = false) {
-        const bool spent = vClock ? vClock->nsecsElapsed() >= sliceNanoseconds : vLines-- == 0;
+        const bool spent = vClock ? vClock->nsecsElapsed() >= sliceBudget : vLines-- == 0;
         if (!first && spent) {
             defer(vBlock);
             break;
@@ -233,8 +237,12 @@ void SyntaxHighlighter::colourFrom(QTextBlock vBlock, int vLines, const QElapsed
         previous = state;
         vBlock = vBlock.next();
     }
-    if (dirtyFrom >= 0)
+    if (dirtyFrom >= 0) {
+        QElapsedTimer report;
+        report.start();
         document()->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
+        reportNanoseconds = report.nsecsElapsed();
+    }
 }
 
 bool SyntaxHighlighter::setLineFormats(const QTextBlock& vBlock)

@@ -90,5 +90,8 @@ private:
     // Where colouring resumes: cursors follow the text through later edits.
     QVector<QTextCursor> pending;
     QTimer sliceTimer;
+    qint64 sliceBudget = 0;
+    // How long the layout took to take in the last run of colours.
+    qint64 reportNanoseconds = 0;
     QVector<QTextCharFormat> lineFormats;
 };

@@ -19,6 +19,26 @@ QFont currentLineFont(QFont vFont)
     return vFont;
 }
 
+// The last line that starts at or above vY, found by halving: the hit test behind
+// cursorForPosition walks every line above the view, which in a long file costs more than the
+// keystroke that asked for the paint.
+QTextBlock lastStartingAbove(const QTextDocument* vDocument, qreal vY)
+{
+    QAbstractTextDocumentLayout* layout = vDocument->documentLayout();
+    int low = 0;
+    int high = vDocument->blockCount() - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        const QTextBlock block = vDocument->findBlockByNumber(middle);
+        // A line not laid out yet lies below the view; asking for its box would lay it out.
+        if (block.layout()->lineCount() > 0 && layout->blockBoundingRect(block).top() <= vY)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return vDocument->findBlockByNumber(low);
+}
+
 } // namespace
 
 WLineNumberGutter::WLineNumberGutter(QTextEdit* vEditor) : QWidget(vEditor), editor(vEditor)
@@ -101,7 +121,7 @@ void WLineNumberGutter::paintEvent(QPaintEvent* event)
     const int currentLine = editor->textCursor().blockNumber();
     const int padding = QFontMetrics(currentLineFont(font())).horizontalAdvance(QLatin1Char(' '));
 
-    QTextBlock block = editor->cursorForPosition(QPoint(0, 0)).block();
+    QTextBlock block = lastStartingAbove(editor->document(), scrolled);
     if (block.previous().isValid())
         block = block.previous();
     for (; block.isValid(); block = block.next()) {
