@@ -65,27 +65,35 @@ void save(QWidget* vWidget, const QString& vName)
         std::printf("%s\n", qPrintable(path));
 }
 
+// The survey's command file as the pictures show it.
+const char* const surveyCommands = "# imputation of the school survey, wave 1;\n"
+                                   "DATA: \"school-survey.dat\";\n"
+                                   "VARIABLES: id school math reading ses gender;\n"
+                                   "ORDINAL: ses;\n"
+                                   "NOMINAL: gender;\n"
+                                   "MISSING: -99;\n"
+                                   "CLUSTERID: school;\n"
+                                   "/* two-level model with a random slope\n"
+                                   "   for reading */\n"
+                                   "MODEL: math ~ reading ses gender | reading;\n"
+                                   "SEED: 90291;\n"
+                                   "BURN: 1000;\n"
+                                   "THIN: 100;\n"
+                                   "NIMPS: 20;\n"
+                                   "OPTIONS: ;\n"
+                                   "SAVE: \"imputed-*.dat\";\n";
+
+void writeFile(const QString& vPath, const QByteArray& vText)
+{
+    QFile file(vPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(vText) != vText.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(vPath));
+}
+
 QString writeCommandFile(const QDir& vDir)
 {
     const QString path = vDir.filePath("school-survey.imp");
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("# imputation of the school survey, wave 1;\n"
-               "DATA: \"school-survey.dat\";\n"
-               "VARIABLES: id school math reading ses gender;\n"
-               "ORDINAL: ses;\n"
-               "NOMINAL: gender;\n"
-               "MISSING: -99;\n"
-               "CLUSTERID: school;\n"
-               "/* two-level model with a random slope\n"
-               "   for reading */\n"
-               "MODEL: math ~ reading ses gender | reading;\n"
-               "SEED: 90291;\n"
-               "BURN: 1000;\n"
-               "THIN: 100;\n"
-               "NIMPS: 20;\n"
-               "OPTIONS: ;\n"
-               "SAVE: \"imputed-*.dat\";\n");
+    writeFile(path, surveyCommands);
     return path;
 }
 
@@ -114,22 +122,12 @@ void writeSurveyData(const QDir& vDir)
 void saveChecks(MainWindow* vWindow, QMdiArea* vArea, const QDir& vDir)
 {
     const QString path = vDir.filePath("school-survey-draft.imp");
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("# imputation of the school survey, wave 1;\n"
-               "DATA: \"school-survey.dat\";\n"
-               "VARIABLES: id school math reading ses gender;\n"
-               "ORDINAL: ses;\n"
-               "NOMINAL: sex;\n"
-               "MISSING: -99;\n"
-               "CLUSTERID: school;\n"
-               "MODEL: math ~ reading ses gender | reading;\n"
-               "SEED: 90291;\n"
-               "BURN: 1000\n"
-               "THIN: 100;\n"
-               "NIMPS: twenty;\n"
-               "SAFE: \"imputed-*.dat\";\n");
-    file.close();
+    QByteArray draft(surveyCommands);
+    draft.replace("NOMINAL: gender;", "NOMINAL: sex;")
+        .replace("BURN: 1000;", "BURN: 1000")
+        .replace("NIMPS: 20;", "NIMPS: twenty;")
+        .replace("SAVE:", "SAFE:");
+    writeFile(path, draft);
     for (QMdiSubWindow* open : vArea->subWindowList())
         open->showMinimized();
     emit vWindow->do_open(path);
