@@ -20,7 +20,7 @@ enum BlockState { Uncoloured = -1, OutsideComment = 0, InsideComment = 1 };
 // take in the last slice's colours, up to a ceiling: in a long file that report walks every line
 // below, and slices far shorter than it would spend most of their time on it.
 const qint64 sliceNanoseconds = 4000000;
-const qint64 longestSliceNanoseconds = 16000000;
+const qint64 longestSliceNanoseconds = 8000000;
 
 QTextCharFormat colourFormat(Qt::GlobalColor vColour, bool vBold)
 {
