@@ -13,4 +13,8 @@ struct ClusterSettings
     int cpusPerTask = 1;
     QString memory;
     QString extraOptions; // more sbatch options, split like a command line
+    // Only ever a command file's own; the Cluster settings have none.
+    QString account;
+    QString setupLines; // shell run in the batch script before the tool
+    int runs = 1; // more than one: a job array, one task per run
 };

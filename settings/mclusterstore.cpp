@@ -55,6 +55,43 @@ void MClusterStore::setRunTarget(const QString& vCommandFile, const QString& vTa
     keepForFile("Cluster/Targets/", vCommandFile, vTarget.isEmpty() ? QVariant() : vTarget);
 }
 
+ClusterResources MClusterStore::resources(const QString& vCommandFile) const
+{
+    const QString group = pathKey("Cluster/Resources/", vCommandFile) + QLatin1Char('/');
+    ClusterResources resources;
+    resources.partition = settings.value(group + QLatin1String("Partition")).toString();
+    resources.account = settings.value(group + QLatin1String("Account")).toString();
+    resources.timeLimit = settings.value(group + QLatin1String("TimeLimit")).toString();
+    resources.memory = settings.value(group + QLatin1String("Memory")).toString();
+    resources.cpusPerTask = settings.value(group + QLatin1String("CpusPerTask"), 0).toInt();
+    resources.setupLines = settings.value(group + QLatin1String("SetupLines")).toString();
+    resources.runs = qMax(1, settings.value(group + QLatin1String("Runs"), 1).toInt());
+    return resources;
+}
+
+void MClusterStore::setResources(const QString& vCommandFile, const ClusterResources& vResources)
+{
+    const QString group = pathKey("Cluster/Resources/", vCommandFile);
+    settings.remove(group);
+    if (!(vResources == ClusterResources())) {
+        settings.beginGroup(group);
+        settings.setValue(QStringLiteral("Partition"), vResources.partition);
+        settings.setValue(QStringLiteral("Account"), vResources.account);
+        settings.setValue(QStringLiteral("TimeLimit"), vResources.timeLimit);
+        settings.setValue(QStringLiteral("Memory"), vResources.memory);
+        settings.setValue(QStringLiteral("CpusPerTask"), vResources.cpusPerTask);
+        settings.setValue(QStringLiteral("SetupLines"), vResources.setupLines);
+        settings.setValue(QStringLiteral("Runs"), vResources.runs);
+        settings.endGroup();
+    }
+    settings.sync();
+}
+
+ClusterSettings MClusterStore::clusterFor(const QString& vCommandFile) const
+{
+    return resources(vCommandFile).over(cluster());
+}
+
 QStringList MClusterStore::leftJob(const QString& vCommandFile) const
 {
     return settings.value(pathKey("Cluster/Jobs/", vCommandFile)).toStringList();

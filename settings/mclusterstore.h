@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clusterresources.h"
 #include "clustersettings.h"
 
 #include <QSettings>
@@ -16,6 +17,11 @@ public:
     void setCluster(const ClusterSettings& vCluster);
     QString runTarget(const QString& vCommandFile) const;
     void setRunTarget(const QString& vCommandFile, const QString& vTarget); // empty: forget it
+    ClusterResources resources(const QString& vCommandFile) const;
+    // All defaults: forget them.
+    void setResources(const QString& vCommandFile, const ClusterResources& vResources);
+    // The Cluster settings with the file's own resources over them.
+    ClusterSettings clusterFor(const QString& vCommandFile) const;
     QStringList leftJob(const QString& vCommandFile) const;
     void setLeftJob(const QString& vCommandFile, const QStringList& vJob); // empty: forget it
 

@@ -17,6 +17,12 @@ private slots:
     void scriptKeepsEveryArgumentWhole_data();
     void scriptKeepsEveryArgumentWhole();
     void submitOptions();
+    void setupLinesAndTaskCopies_data();
+    void setupLinesAndTaskCopies();
+    void arrayProgress_data();
+    void arrayProgress();
+    void arrayOutcomes_data();
+    void arrayOutcomes();
     void dataCommand_data();
     void dataCommand();
     void outcomes_data();
@@ -82,9 +88,151 @@ void TestClusterJob::submitOptions()
     QCOMPARE(arguments.size(), 8);
     QVERIFY(arguments.contains("--cpus-per-task=1"));
 
+    // A project's own account and a job array with an output pair per task.
+    settings.extraOptions.clear();
+    settings.account = " my-lab ";
+    settings.runs = 20;
+    QVERIFY(sbatchArguments(settings, "/w", "/w/s.sh", &arguments, &error));
+    QCOMPARE(arguments.mid(4, 3),
+        QStringList({"--output=quarn-%A_%a.out", "--error=quarn-%A_%a.err", "--array=1-20"}));
+    QVERIFY(arguments.contains("--account=my-lab"));
+    QCOMPARE(testOnly(arguments).mid(0, 3), QStringList({"sbatch", "--test-only", "--parsable"}));
+    QCOMPARE(testOnly(arguments).size(), arguments.size() + 1);
+
+    QCOMPARE(partitions("debug*\nlong\n  gpu \nlong\n"), QStringList({"debug", "long", "gpu"}));
+    QCOMPARE(partitions(""), QStringList());
+
     settings.extraOptions = "--comment 'unclosed";
     QVERIFY(!sbatchArguments(settings, "/w", "/w/s.sh", &arguments, &error));
     QVERIFY(error.contains("--comment 'unclosed"));
+}
+
+void TestClusterJob::setupLinesAndTaskCopies_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("taskId"); // empty: not a task of an array
+    QTest::addColumn<QString>("copy");
+    QTest::newRow("task 7") << "model.imp"
+                            << "7"
+                            << "model-task7.imp";
+    QTest::newRow("a single run is run 1") << "model.imp"
+                                           << ""
+                                           << "model-task1.imp";
+    QTest::newRow("quotes and substitutions in the name")
+        << "it's $(touch PWNED) `x`.v2.imp"
+        << "12"
+        << "it's $(touch PWNED) `x`.v2-task12.imp";
+    QTest::newRow("no suffix") << "model"
+                               << "3"
+                               << "model-task3";
+}
+
+// Through a real shell, as the scheduler runs it: the user's lines first, then the tool on the
+// task's own copy, every ${TASK} replaced and nothing else touched.
+void TestClusterJob::setupLinesAndTaskCopies()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, taskId);
+    QFETCH(QString, copy);
+    QTemporaryDir dir;
+    const QString task = taskId.isEmpty() ? "1" : taskId;
+    const QString file
+        = writeFixture(dir, name, "SEED: 1000${TASK};\nSAVE: imp${TASK}.dat; $TASK\n");
+    QCOMPARE(taskFileName(file, task.toInt()), dir.filePath(copy));
+    const QString script = batchScript(standInToolPath(), {"--out", "tool", file},
+        "echo \"set up in $(basename \"$PWD\")\"\nexport X=1", 2);
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("SLURM_ARRAY_TASK_ID");
+    if (!taskId.isEmpty())
+        environment.insert("SLURM_ARRAY_TASK_ID", taskId);
+    shell.setProcessEnvironment(environment);
+    shell.start("sh", {"-c", script});
+    QVERIFY(shell.waitForFinished(10000));
+    QCOMPARE(shell.exitCode(), 0);
+    const QString out = QString::fromUtf8(shell.readAllStandardOutput());
+    QVERIFY2(
+        out.startsWith("set up in " + QFileInfo(dir.path()).fileName() + "\n"), qPrintable(out));
+    QVERIFY2(out.contains("argument 3: " + dir.filePath(copy) + "\n"), qPrintable(out));
+    const QByteArray replaced
+        = "SEED: 1000" + task.toUtf8() + ";\nSAVE: imp" + task.toUtf8() + ".dat; $TASK\n";
+    QCOMPARE(readBytes(dir.filePath(copy)), replaced);
+    QVERIFY(out.contains(QString::fromUtf8(replaced)));
+    QCOMPARE(readBytes(file), QByteArray("SEED: 1000${TASK};\nSAVE: imp${TASK}.dat; $TASK\n"));
+    QVERIFY(!QFileInfo::exists(dir.filePath("PWNED")));
+
+    // Without a task file nor setup lines the script only starts the tool.
+    QCOMPARE(batchScript("tool", {"a"}).count('\n'), 3);
+}
+
+void TestClusterJob::arrayProgress_data()
+{
+    QTest::addColumn<QString>("squeue");
+    QTest::addColumn<int>("tasks");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("all queued, lines joined")
+        << "PENDING||0:00 PENDING||0:00 PENDING||0:00" << 3 << "0 of 3 done";
+    QTest::newRow("running and queued") << "RUNNING|n1|0:05\nCOMPLETING|n1|0:09\nPENDING||0:00\n"
+                                        << 5 << "2 of 5 done";
+    QTest::newRow("twelve of twenty")
+        << QString("RUNNING|n1|1:00\n").repeated(8) << 20 << "12 of 20 done";
+    QTest::newRow("none left") << "" << 3 << "3 of 3 done";
+    QTest::newRow("ended states are done")
+        << "COMPLETED|n1|0:05 FAILED|n1|0:01" << 2 << "2 of 2 done";
+}
+
+void TestClusterJob::arrayProgress()
+{
+    QFETCH(QString, squeue);
+    QFETCH(int, tasks);
+    QFETCH(QString, text);
+    QCOMPARE(progressText(fromSqueueTasks(squeue, tasks)), text);
+}
+
+void TestClusterJob::arrayOutcomes_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("sacct");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<RunOutcome::Kind>("kind");
+    QTest::addColumn<QString>("reason");
+    const QString line = "JobId=%1 ArrayJobId=9 ArrayTaskId=%1 JobState=%2 Reason=None "
+                         "ExitCode=%3 RunTime=00:00:0%1 NodeList=vm\n";
+    const QString three = line.arg(1).arg("COMPLETED", "0:0") + line.arg(2).arg("COMPLETED", "0:0")
+        + line.arg(3).arg("COMPLETED", "0:0");
+    QTest::newRow("all completed") << three << false << false << RunOutcome::Finished << "";
+    QTest::newRow("one exit code") << line.arg(1).arg("COMPLETED", "0:0")
+            + line.arg(2).arg("FAILED", "2:0") + line.arg(3).arg("COMPLETED", "0:0")
+                                   << false << false << RunOutcome::Failed << "1 of 3 runs failed";
+    QTest::newRow("one forgotten")
+        << line.arg(1).arg("COMPLETED", "0:0") + line.arg(3).arg("COMPLETED", "0:0") << false
+        << false << RunOutcome::Failed << "1 of 3 runs failed";
+    QTest::newRow("stopped") << line.arg(1).arg("COMPLETED", "0:0")
+            + line.arg(2).arg("CANCELLED", "0:15") + line.arg(3).arg("CANCELLED", "0:15")
+                             << false << true << RunOutcome::Stopped << "";
+    QTest::newRow("cancelled by someone else")
+        << line.arg(1).arg("CANCELLED", "0:15") + line.arg(2).arg("CANCELLED", "0:15")
+            + line.arg(3).arg("TIMEOUT", "0:0")
+        << false << false << RunOutcome::Failed << "3 of 3 runs failed";
+    QTest::newRow("accounting") << "COMPLETED|0:0|00:00:01|vm\nOUT_OF_MEMORY|0:125|00:00:03|vm\n"
+                                   "COMPLETED|0:0|00:00:02|vm\n"
+                                << true << false << RunOutcome::Failed << "1 of 3 runs failed";
+}
+
+void TestClusterJob::arrayOutcomes()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, sacct);
+    QFETCH(bool, stopped);
+    QFETCH(RunOutcome::Kind, kind);
+    QFETCH(QString, reason);
+    const QList<State> tasks = sacct ? tasksFromSacct(answer) : tasksFromScontrol(answer);
+    const RunOutcome result = arrayOutcome(tasks, 3, stopped);
+    QCOMPARE(result.kind, kind);
+    QCOMPARE(result.reason, reason);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.elapsedMs, qint64(3000)); // the longest task's
 }
 
 void TestClusterJob::dataCommand_data()

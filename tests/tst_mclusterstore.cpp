@@ -13,6 +13,7 @@ private slots:
     void clusterDefaultsAndRoundTrip();
     void perFileEntries_data();
     void perFileEntries();
+    void fileResourcesOverTheDefaults();
 };
 
 void TestMClusterStore::clusterDefaultsAndRoundTrip()
@@ -93,6 +94,53 @@ void TestMClusterStore::perFileEntries()
     write(QVariant());
     QVERIFY(!QSettings().contains(key));
     QCOMPARE(read(), kind == "target" ? QVariant(QString()) : QVariant(QStringList()));
+}
+
+// A field a file leaves empty follows the Cluster settings, also after they change.
+void TestMClusterStore::fileResourcesOverTheDefaults()
+{
+    ClusterSettings defaults;
+    defaults.partition = "short";
+    defaults.timeLimit = "1:00:00";
+    defaults.cpusPerTask = 4;
+    defaults.memory = "2G";
+    MClusterStore().setCluster(defaults);
+
+    const QString file = "/home/a b/model.imp";
+    ClusterResources own;
+    own.partition = " long ";
+    own.account = "lab";
+    own.setupLines = "module load quarn\n";
+    own.runs = 3;
+    MClusterStore().setResources(file, own);
+    QCOMPARE(QSettings().value("Cluster/Resources/%2Fhome%2Fa%20b%2Fmodel.imp/Partition"),
+        QVariant(" long "));
+    QVERIFY(MClusterStore().resources(file) == own);
+
+    ClusterSettings used = MClusterStore().clusterFor(file);
+    QCOMPARE(used.partition, QString("long"));
+    QCOMPARE(used.account, QString("lab"));
+    QCOMPARE(used.timeLimit, QString("1:00:00"));
+    QCOMPARE(used.cpusPerTask, 4);
+    QCOMPARE(used.memory, QString("2G"));
+    QCOMPARE(used.setupLines, QString("module load quarn\n"));
+    QCOMPARE(used.runs, 3);
+
+    defaults.timeLimit = "2:00:00";
+    MClusterStore().setCluster(defaults);
+    own.cpusPerTask = 8;
+    MClusterStore().setResources(file, own);
+    used = MClusterStore().clusterFor(file);
+    QCOMPARE(used.timeLimit, QString("2:00:00"));
+    QCOMPARE(used.cpusPerTask, 8);
+    const ClusterSettings other = MClusterStore().clusterFor("/home/a b/other.imp");
+    QCOMPARE(other.partition, QString("short"));
+    QCOMPARE(other.runs, 1);
+
+    MClusterStore().setResources(file, ClusterResources());
+    QSettings settings;
+    settings.beginGroup("Cluster");
+    QCOMPARE(settings.childGroups(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestMClusterStore)

@@ -4,6 +4,16 @@
 
 namespace ClusterJob {
 
+// A task's copy sits beside the file, "-taskN" before its suffix: what comes before N and after.
+static QStringList taskFileParts(const QString& vPath)
+{
+    const int slash = vPath.lastIndexOf(QLatin1Char('/'));
+    const int dot = vPath.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash + 1)
+        return {vPath + QStringLiteral("-task"), QString()};
+    return {vPath.left(dot) + QStringLiteral("-task"), vPath.mid(dot)};
+}
+
 QString shellQuote(const QString& vText)
 {
     QString quoted = vText;
@@ -19,11 +29,37 @@ QString shellCommand(const QStringList& vArguments)
     return quoted.join(QLatin1Char(' '));
 }
 
-QString batchScript(const QString& vTool, const QStringList& vArguments)
+QString taskFileName(const QString& vCommandFile, int vTask)
 {
-    return QLatin1String("#!/bin/sh\n# Written by Quarn GUI: runs the tool in the job folder.\n")
-        + QLatin1String("exec ") + shellCommand(QStringList {vTool} + vArguments)
-        + QLatin1Char('\n');
+    const QStringList parts = taskFileParts(vCommandFile);
+    return parts[0] + QString::number(vTask) + parts[1];
+}
+
+QString batchScript(
+    const QString& vTool, const QStringList& vArguments, const QString& vSetupLines, int vTaskFile)
+{
+    QString script
+        = QStringLiteral("#!/bin/sh\n# Written by Quarn GUI: runs the tool in the job folder.\n");
+    if (!vSetupLines.trimmed().isEmpty()) {
+        script += vSetupLines;
+        if (!vSetupLines.endsWith(QLatin1Char('\n')))
+            script += QLatin1Char('\n');
+    }
+    QStringList command {shellQuote(vTool)};
+    for (const QString& argument : vArguments)
+        command << shellQuote(argument);
+    if (vTaskFile >= 0 && vTaskFile < vArguments.size()) {
+        // The index is a number, so it is safe unquoted in sed's replacement and in the name.
+        const QString source = vArguments.at(vTaskFile);
+        const QStringList copy = taskFileParts(source);
+        const QString target
+            = shellQuote(copy.value(0)) + QStringLiteral("\"$task\"") + shellQuote(copy.value(1));
+        script += QStringLiteral("task=${SLURM_ARRAY_TASK_ID:-1}\n")
+            + QStringLiteral("sed 's/\\$[{]TASK[}]/'\"$task\"'/g' < ") + shellQuote(source)
+            + QStringLiteral(" > ") + target + QStringLiteral(" || exit 1\n");
+        command[vTaskFile + 1] = target;
+    }
+    return script + QLatin1String("exec ") + command.join(QLatin1Char(' ')) + QLatin1Char('\n');
 }
 
 QStringList splitWords(const QString& vText, bool* vOk)
@@ -70,11 +106,18 @@ bool sbatchArguments(const ClusterSettings& vSettings, const QString& vJobFolder
 {
     // Output names are relative to the job folder, so the folder's name never meets the
     // scheduler's file name patterns.
+    const bool array = vSettings.runs > 1;
+    const QString name = array ? QStringLiteral("quarn-%A_%a") : QStringLiteral("quarn-%j");
     QStringList arguments {QStringLiteral("sbatch"), QStringLiteral("--parsable"),
         QStringLiteral("--job-name=quarn"), QStringLiteral("--chdir=") + vJobFolder,
-        QStringLiteral("--output=quarn-%j.out"), QStringLiteral("--error=quarn-%j.err")};
+        QStringLiteral("--output=") + name + QStringLiteral(".out"),
+        QStringLiteral("--error=") + name + QStringLiteral(".err")};
+    if (array)
+        arguments << QStringLiteral("--array=1-") + QString::number(vSettings.runs);
     if (!vSettings.partition.trimmed().isEmpty())
         arguments << QStringLiteral("--partition=") + vSettings.partition.trimmed();
+    if (!vSettings.account.trimmed().isEmpty())
+        arguments << QStringLiteral("--account=") + vSettings.account.trimmed();
     if (!vSettings.timeLimit.trimmed().isEmpty())
         arguments << QStringLiteral("--time=") + vSettings.timeLimit.trimmed();
     if (vSettings.cpusPerTask > 0)
@@ -94,6 +137,25 @@ bool sbatchArguments(const ClusterSettings& vSettings, const QString& vJobFolder
     arguments << vScript;
     *vArguments = arguments;
     return true;
+}
+
+QStringList testOnly(const QStringList& vSbatch)
+{
+    QStringList arguments = vSbatch;
+    arguments.insert(1, QStringLiteral("--test-only"));
+    return arguments;
+}
+
+QStringList partitions(const QString& vOutput)
+{
+    QStringList names;
+    for (QString name : vOutput.split(QRegularExpression(QStringLiteral("\\s+")))) {
+        if (name.endsWith(QLatin1Char('*')))
+            name.chop(1);
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
 }
 
 static QRegularExpression commandPattern(const QString& vCommand, bool vCaseSensitive)
@@ -202,6 +264,70 @@ bool isActive(const QString& vState)
         QStringLiteral("REQUEUED"), QStringLiteral("RESIZING"), QStringLiteral("STAGE_OUT"),
         QStringLiteral("SIGNALING"), QStringLiteral("REQUEUE_HOLD"), QStringLiteral("REQUEUE_FED")};
     return active.contains(vState);
+}
+
+Progress fromSqueueTasks(const QString& vOutput, int vTasks)
+{
+    Progress progress;
+    progress.tasks = vTasks;
+    // A line per task, though the lines may come joined by blanks: no field holds one.
+    for (const QString& line : vOutput.split(QRegularExpression(QStringLiteral("\\s+")))) {
+        const State task = fromSqueue(line);
+        if (task.known && isActive(task.state))
+            ++progress.active;
+    }
+    return progress;
+}
+
+QString progressText(const Progress& vProgress)
+{
+    return QObject::tr("%1 of %2 done").arg(vProgress.done()).arg(vProgress.tasks);
+}
+
+QList<State> tasksFromScontrol(const QString& vOutput)
+{
+    QList<State> tasks;
+    for (const QString& line : vOutput.split(QLatin1Char('\n'))) {
+        const State task = fromScontrol(line);
+        if (task.known)
+            tasks << task;
+    }
+    return tasks;
+}
+
+QList<State> tasksFromSacct(const QString& vOutput)
+{
+    QList<State> tasks;
+    for (const QString& line : vOutput.split(QLatin1Char('\n'))) {
+        const State task = fromSacct(line);
+        if (task.known)
+            tasks << task;
+    }
+    return tasks;
+}
+
+RunOutcome arrayOutcome(const QList<State>& vTasks, int vCount, bool vStopRequested)
+{
+    RunOutcome result;
+    int completed = 0;
+    bool cancelled = false;
+    for (const State& task : vTasks) {
+        result.elapsedMs = qMax(result.elapsedMs, task.elapsedMs);
+        if (task.state == QLatin1String("COMPLETED"))
+            ++completed;
+        cancelled = cancelled || task.state == QLatin1String("CANCELLED");
+    }
+    // A task the scheduler no longer knows of is not known to have done its work.
+    const int failed = qMax(0, vCount - completed);
+    if (failed == 0) {
+        result.kind = RunOutcome::Finished;
+    } else if (vStopRequested && cancelled) {
+        result.kind = RunOutcome::Stopped;
+    } else {
+        result.kind = RunOutcome::Failed;
+        result.reason = QObject::tr("%1 of %2 runs failed").arg(failed).arg(vCount);
+    }
+    return result;
 }
 
 qint64 durationMs(const QString& vText)
