@@ -474,6 +474,20 @@ void MainWindow::on_actionTileAll_triggered()
     ui->centralWidget->tileSubWindows();
 }
 
+void MainWindow::on_actionSubmitAll_triggered()
+{
+    int started = 0;
+    int skipped = 0;
+    for (QMdiSubWindow* sub : ui->centralWidget->subWindowList(QMdiArea::CreationOrder))
+        if (Workspace* workspace = hostedWorkspace(sub))
+            ++(workspace->submitToCluster() ? started : skipped);
+    QString text = started == 1 ? tr("Started 1 project on the cluster")
+                                : tr("Started %1 projects on the cluster").arg(started);
+    if (skipped > 0)
+        text += tr("; %1 not started (running, unsaved or refused)").arg(skipped);
+    ui->statusBar->showMessage(text);
+}
+
 Workspace* MainWindow::hostedWorkspace(const QMdiSubWindow* vSubWindow)
 {
     return qobject_cast<Workspace*>(vSubWindow->widget());

@@ -80,6 +80,7 @@ private slots:
     void on_actionMinimizeAll_triggered();
     void on_actionCascadeAll_triggered();
     void on_actionTileAll_triggered();
+    void on_actionSubmitAll_triggered();
 
 private:
     static Workspace* hostedWorkspace(const QMdiSubWindow* vSubWindow);

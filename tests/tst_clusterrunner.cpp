@@ -1,4 +1,5 @@
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include "clusterrunner.h"
 #include "csettings.h"
 #include "fixtures.h"
+#include "mclusterstore.h"
 #include "msettings.h"
 #include "settingsobjects.h"
 
@@ -66,6 +68,10 @@ private slots:
     void failuresReachTheLog_data();
     void failuresReachTheLog();
     void fetchAsksBeforeReplacing();
+    void projectResourcesReachTheJob();
+    void refusedTrialSubmitsNothing();
+    void arrayRunsEveryTask_data();
+    void arrayRunsEveryTask();
 
 private:
     void configure(ClusterRunner& vRunner, bool vSsh, const QStringList& vToolArguments);
@@ -327,6 +333,119 @@ void TestClusterRunner::fetchAsksBeforeReplacing()
     // The inputs stay in the job folder.
     QVERIFY(!QFileInfo::exists(target.filePath("fetch.imp")));
     QVERIFY(!QFileInfo::exists(target.filePath("quarn-job.sh")));
+}
+
+// The file's own resources win over the Cluster settings; its lines run before the tool.
+void TestClusterRunner::projectResourcesReachTheJob()
+{
+    settings.partition = "nosuch";
+    settings.timeLimit = "3";
+    ClusterRunner runner;
+    configure(runner, true, {"--quiet", "--out", "tool", "$COMMANDS"});
+    const QString file = commandFile("own.imp", "own.dat");
+    ClusterResources own;
+    own.partition = "debug";
+    own.timeLimit = "0:07:00";
+    own.account = "lab";
+    own.cpusPerTask = 2;
+    own.setupLines = "echo \"set up in $(basename \"$PWD\")\"\nexport X=1";
+    MClusterStore().setResources(file, own);
+    JobRecord record(runner);
+    QString id;
+    connect(&runner, &Runner::did_start, this, [&] { id = runner.job().id; });
+    QVERIFY(runner.run(file));
+    QVERIFY(record.ended.wait(60000));
+    QCOMPARE(int(record.outcome().kind), int(RunOutcome::Finished));
+    QVERIFY2(QRegularExpression("^set up in own-[0-9-]+\ntool\n$").match(record.out).hasMatch(),
+        qPrintable(record.out));
+
+    QProcess control;
+    control.start("scontrol", {"show", "job", "-o", id});
+    QVERIFY(control.waitForFinished(30000));
+    const QString job = QString::fromUtf8(control.readAllStandardOutput());
+    for (const char* field :
+        {"Partition=debug ", "TimeLimit=00:07:00 ", "Account=lab ", "CPUs/Task=2 "})
+        QVERIFY2(job.contains(field), qPrintable(field + (" not in " + job)));
+}
+
+// A job the scheduler would take but never run (more CPUs than the node has) stays unsubmitted.
+void TestClusterRunner::refusedTrialSubmitsNothing()
+{
+    ClusterRunner runner;
+    configure(runner, false, {"$COMMANDS"});
+    const QString file = commandFile("greedy.imp", "greedy.dat");
+    ClusterResources greedy;
+    greedy.cpusPerTask = 64;
+    MClusterStore().setResources(file, greedy);
+    JobRecord record(runner);
+    QVERIFY(runner.run(file));
+    QVERIFY(record.ended.wait(60000));
+    QCOMPARE(record.started.count(), 0);
+    QCOMPARE(int(record.outcome().kind), int(RunOutcome::FailedToStart));
+    const QString reason = record.outcome().reason;
+    QVERIFY2(reason.startsWith("sbatch failed with exit code 1: "), qPrintable(reason));
+    QVERIFY2(reason.contains("Requested node configuration is not available"), qPrintable(reason));
+    QVERIFY(record.err.contains(reason));
+
+    QProcess queue;
+    queue.start("squeue", {"-h", "-o", "%Z"});
+    QVERIFY(queue.waitForFinished(30000));
+    QCOMPARE(queue.exitCode(), 0);
+    QVERIFY(!QString::fromUtf8(queue.readAllStandardOutput()).contains(settings.workFolder));
+}
+
+void TestClusterRunner::arrayRunsEveryTask_data()
+{
+    QTest::addColumn<QString>("setupLines");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("all done") << "" << int(RunOutcome::Finished) << "";
+    QTest::newRow("the second fails") << "[ \"$SLURM_ARRAY_TASK_ID\" = 2 ] && exit 4"
+                                      << int(RunOutcome::Failed) << "1 of 3 runs failed";
+}
+
+// Three runs of one file through ssh: each task's output names its own index.
+void TestClusterRunner::arrayRunsEveryTask()
+{
+    QFETCH(QString, setupLines);
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    ClusterRunner runner;
+    writeFixture(dir, "array.dat", "1 2\n");
+    const QString file = writeFixture(
+        dir, "array.imp", "DATA: array.dat;\nSEED: 1000${TASK};\nSAVE: imp${TASK}.dat;\n");
+    settings.workFolder = QDir(remoteHome).relativeFilePath(settings.workFolder);
+    configure(runner, true, {"$COMMANDS"});
+    ClusterResources three;
+    three.runs = 3;
+    three.setupLines = setupLines;
+    MClusterStore().setResources(file, three);
+    JobRecord record(runner);
+    ClusterRunner::Job job;
+    connect(&runner, &Runner::did_start, this, [&] { job = runner.job(); });
+    QVERIFY(runner.run(file));
+    QVERIFY(record.ended.wait(120000));
+    QCOMPARE(int(record.outcome().kind), kind);
+    QCOMPARE(record.outcome().reason, reason);
+    QVERIFY2(record.statuses.contains("3 of 3 done"), qPrintable(record.statuses.join(", ")));
+    QCOMPARE(job.tasks, 3);
+    // The panes follow the first task.
+    QVERIFY2(record.out.contains("SEED: 10001;\nSAVE: imp1.dat;\n"), qPrintable(record.out));
+
+    const QDir folder(job.folder);
+    for (int task = 1; task <= 3; ++task) {
+        const QString out = QString::fromUtf8(
+            readBytes(folder.filePath(QString("quarn-%1_%2.out").arg(job.id).arg(task))));
+        if (task == 2 && kind == int(RunOutcome::Failed)) {
+            QCOMPARE(out, QString());
+            continue;
+        }
+        QVERIFY2(
+            out.contains(QString("SEED: 1000%1;\nSAVE: imp%1.dat;\n").arg(task)), qPrintable(out));
+        QVERIFY(
+            out.contains(QString("command file: %1/array-task%2.imp").arg(job.folder).arg(task)));
+    }
+    QVERIFY(job.inputs.contains("array-task3.imp"));
 }
 
 QTEST_MAIN(TestClusterRunner)

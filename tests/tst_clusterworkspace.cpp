@@ -1,16 +1,25 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
 
 #include "csettings.h"
+#include "dclusterresources.h"
 #include "fixtures.h"
+#include "mainwindow.h"
 #include "mclusterstore.h"
 #include "modalwatcher.h"
 #include "msettings.h"
@@ -34,6 +43,8 @@ private slots:
     void startRunsAJobAndFollowsIt();
     void jobLeftRunningIsOfferedAgain();
     void closeCanCancelTheJob();
+    void resourcesFormChecksAndKeeps();
+    void submitAllStartsWhatIsNotRunning();
 
 private:
     Workspace* open(const QString& vPath);
@@ -247,6 +258,94 @@ void TestClusterWorkspace::closeCanCancelTheJob()
     }
     QTRY_VERIFY_WITH_TIMEOUT(jobState(id) == "CANCELLED", 30000);
     QVERIFY(MClusterStore().leftJob(commandFile).isEmpty());
+}
+
+void TestClusterWorkspace::resourcesFormChecksAndKeeps()
+{
+    auto* untitled = new Workspace;
+    untitled->on_new();
+    QVERIFY(!action(untitled, "actionClusterResources")->isEnabled());
+    untitled->close();
+
+    QPointer<Workspace> window = open(commandFile);
+    QVERIFY(action(window, "actionClusterResources")->isEnabled());
+    action(window, "actionClusterResources")->trigger();
+    auto* form = window->findChild<DClusterResources*>();
+    QVERIFY(form && form->isVisible());
+    QSignalSpy listed(form, &DClusterResources::did_listPartitions);
+    QVERIFY(listed.wait(30000));
+    auto* partition = form->findChild<QComboBox*>("cmbClusterPartition");
+    QCOMPARE(partition->count(), 1);
+    QCOMPARE(partition->itemText(0), QString("debug"));
+    QCOMPARE(partition->currentText(), QString()); // the default until chosen
+
+    // More CPUs than the node has: the scheduler says no, and nothing is queued.
+    auto* cpus = form->findChild<QSpinBox*>("spbClusterCpus");
+    auto* check = form->findChild<QPushButton*>("btnClusterCheckResources");
+    QSignalSpy checked(form, &DClusterResources::did_check);
+    cpus->setValue(64);
+    check->click();
+    QVERIFY(!check->isEnabled());
+    QVERIFY(checked.wait(30000));
+    QString answer = checked.last().at(0).toString();
+    QVERIFY2(answer.contains("Requested node configuration is not available"), qPrintable(answer));
+    QCOMPARE(form->findChild<QLabel*>("lblClusterCheckResult")->text(), answer);
+
+    cpus->setValue(2);
+    partition->setEditText("debug");
+    form->findChild<QLineEdit*>("edtClusterTime")->setText("0:05:00");
+    form->findChild<QSpinBox*>("spbClusterRuns")->setValue(4);
+    check->click();
+    QVERIFY(checked.wait(30000));
+    answer = checked.last().at(0).toString();
+    QVERIFY2(answer.contains(" to start at ") && answer.contains("in partition debug"),
+        qPrintable(answer));
+    QVERIFY(check->isEnabled());
+
+    form->findChild<QDialogButtonBox*>("bbClusterResources")->button(QDialogButtonBox::Ok)->click();
+    const ClusterResources kept = MClusterStore().resources(commandFile);
+    QCOMPARE(kept.partition, QString("debug"));
+    QCOMPARE(kept.cpusPerTask, 2);
+    QCOMPARE(kept.timeLimit, QString("0:05:00"));
+    QCOMPARE(kept.runs, 4);
+    QVERIFY(kept.account.isEmpty() && kept.memory.isEmpty());
+    QTRY_VERIFY(!window->findChild<DClusterResources*>());
+}
+
+// A window already running and one never saved are left alone; the others start on the cluster.
+void TestClusterWorkspace::submitAllStartsWhatIsNotRunning()
+{
+    MSettings().setCommandLineToolParams({"--quiet", "--wait-for", goFile(), "$COMMANDS"});
+    const QString second = writeFixture(dir, "second.imp", "DATA: survey.dat;\nNIMPS: 5;\n");
+    MainWindow main;
+    main.on_handOff(commandFile);
+    main.on_handOff(second);
+    auto* area = main.findChild<QMdiArea*>();
+    QCOMPARE(area->subWindowList().size(), 2);
+    auto* busy
+        = qobject_cast<Workspace*>(area->subWindowList(QMdiArea::CreationOrder)[0]->widget());
+    auto* idle
+        = qobject_cast<Workspace*>(area->subWindowList(QMdiArea::CreationOrder)[1]->widget());
+    QVERIFY(busy->fileName() == commandFile && idle->fileName() == second);
+    action(busy, "actionTargetCluster")->trigger();
+    action(busy, "actionRun")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(status(busy).startsWith("Queued as job "), 60000);
+    emit main.do_new();
+    QTRY_COMPARE(area->subWindowList().size(), 3);
+    QVERIFY(action(idle, "actionTargetLocal")->isChecked());
+
+    main.findChild<QAction*>("actionSubmitAll")->trigger();
+    QCOMPARE(main.statusBar()->currentMessage(),
+        QString("Started 1 project on the cluster; 2 not started (running, unsaved or refused)"));
+    QVERIFY(action(idle, "actionTargetCluster")->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(status(idle).startsWith("Queued as job "), 60000);
+    QCOMPARE(MClusterStore().runTarget(second), QString("cluster"));
+    go();
+    QTRY_VERIFY_WITH_TIMEOUT(status(idle).startsWith("Finished with exit code 0"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(status(busy).startsWith("Finished with exit code 0"), 60000);
+    ModalWatcher watcher;
+    QVERIFY(main.close());
+    QCOMPARE(watcher.seen().size(), 0);
 }
 
 QTEST_MAIN(TestClusterWorkspace)

@@ -173,7 +173,8 @@ void TestMainWindow::menusAndToolBar()
     QCOMPARE(menu("menuTools"), (QStringList {"actionImport", "-", "actionSettings"}));
     QCOMPARE(menu("menuWindows"),
         (QStringList {"actionFull_Screen", "actionMaximize", "actionMinimize", "-",
-            "actionMaximizeAll", "actionMinimizeAll", "actionCascadeAll", "actionTileAll"}));
+            "actionMaximizeAll", "actionMinimizeAll", "actionCascadeAll", "actionTileAll", "-",
+            "actionSubmitAll"}));
     QCOMPARE(menu("menuHelp"), (QStringList {"actionAbout", "actionHelp"}));
 
     auto* toolBar = window.findChild<QToolBar*>("mainToolBar");

@@ -36,7 +36,7 @@ ClusterRunner::~ClusterRunner() = default;
 
 void ClusterRunner::setSettings(const ClusterSettings& vSettings)
 {
-    settings = vSettings;
+    chosenSettings = vSettings;
     settingsSet = true;
 }
 
@@ -82,7 +82,8 @@ ClusterRunner::Done ClusterRunner::guarded(Done vDone) const
 
 QString ClusterRunner::toolName() const
 {
-    const QString tool = (settingsSet ? settings : MClusterStore().cluster()).toolPath.trimmed();
+    const QString tool
+        = (settingsSet ? chosenSettings : MClusterStore().cluster()).toolPath.trimmed();
     return tool.isEmpty() ? cSettings.commandLineToolName() : tool;
 }
 
@@ -90,8 +91,9 @@ bool ClusterRunner::run(QString vSyntaxFile)
 {
     if (running)
         return false;
-    if (!settingsSet)
-        settings = MClusterStore().cluster();
+    settings = MClusterStore()
+                   .resources(vSyntaxFile)
+                   .over(settingsSet ? chosenSettings : MClusterStore().cluster());
     QString workFolder;
     if (!checkCluster(&workFolder) || !readInputs(vSyntaxFile))
         return false;
@@ -116,6 +118,10 @@ bool ClusterRunner::run(QString vSyntaxFile)
     if (!dataName.isEmpty())
         current.inputs << dataName;
     current.inputs << QString::fromLatin1(scriptName);
+    if (commandBytes.contains("${TASK}"))
+        for (int task = 1; task <= settings.runs; ++task)
+            current.inputs << taskFileName(commandName, task);
+    current.tasks = settings.runs;
     running = true;
     makeFolder();
     return true;
@@ -179,7 +185,8 @@ bool ClusterRunner::compose(const QString& vFolder, QString* vError)
 {
     QStringList arguments = jobArguments;
     arguments[jobKeyword] = vFolder + QLatin1Char('/') + commandName;
-    script = batchScript(jobTool, arguments).toUtf8();
+    const int taskFile = commandBytes.contains("${TASK}") ? jobKeyword : -1;
+    script = batchScript(jobTool, arguments, settings.setupLines, taskFile).toUtf8();
     return sbatchArguments(
         settings, vFolder, vFolder + QLatin1Char('/') + QLatin1String(scriptName), &sbatch, vError);
 }
@@ -249,8 +256,20 @@ void ClusterRunner::upload(
         }));
 }
 
+// The scheduler is asked first whether it would take the job, so a refusal leaves nothing
+// queued.
 void ClusterRunner::submit()
 {
+    shell.exec(current.loginHost, testOnly(sbatch), {},
+        guarded([this](const Result& vResult) { checked(vResult); }));
+}
+
+void ClusterRunner::checked(const Result& vResult)
+{
+    if (!vResult.error.isEmpty()) {
+        fail(vResult.error);
+        return;
+    }
     shell.exec(current.loginHost, sbatch, {},
         guarded([this](const Result& vResult) { submitted(vResult); }));
 }
@@ -360,6 +379,10 @@ void ClusterRunner::poll()
             return;
         }
         lastPollError.clear();
+        if (current.tasks > 1) {
+            pollArray(vQueue);
+            return;
+        }
         const State state = fromSqueue(QString::fromUtf8(vQueue.out));
         if (!state.known || !isActive(state.state)) {
             finish();
@@ -383,10 +406,13 @@ void ClusterRunner::poll()
 
 void ClusterRunner::query(Done vDone)
 {
-    const QString out = jobPath(QStringLiteral("quarn-%1.out").arg(current.id));
-    const QString err = jobPath(QStringLiteral("quarn-%1.err").arg(current.id));
-    const QStringList squeue {QStringLiteral("squeue"), QStringLiteral("-h"), QStringLiteral("-j"),
-        current.id, QStringLiteral("-o"), QStringLiteral("%T|%N|%M")};
+    // An array's panes show its first task.
+    const QString name = current.tasks > 1 ? QStringLiteral("quarn-%1_1").arg(current.id)
+                                           : QStringLiteral("quarn-%1").arg(current.id);
+    const QString out = jobPath(name + QStringLiteral(".out"));
+    const QString err = jobPath(name + QStringLiteral(".err"));
+    const QStringList squeue {QStringLiteral("squeue"), QStringLiteral("-h"), QStringLiteral("-r"),
+        QStringLiteral("-j"), current.id, QStringLiteral("-o"), QStringLiteral("%T|%N|%M")};
     if (current.loginHost.isEmpty()) {
         shell.exec({}, squeue, {}, guarded([this, out, err, vDone](const Result& vQueue) {
             readLocal(out, &outOffset, true);
@@ -398,7 +424,7 @@ void ClusterRunner::query(Done vDone)
     // One login per look: the queue's answer, then each output file's new bytes after their
     // count. A file not there yet has none.
     static const QString script = QStringLiteral(
-        "s=$(squeue -h -j \"$1\" -o '%T|%N|%M' 2>&1); c=$?\n"
+        "s=$(squeue -h -r -j \"$1\" -o '%T|%N|%M' 2>&1); c=$?\n"
         "printf '%s %s\\n' \"$c\" \"$(printf '%s' \"$s\" | tr '\\n' ' ')\"\n"
         "part() { n=0; [ -f \"$1\" ] && n=$(( $(wc -c < \"$1\") - $2 )); [ \"$n\" -gt 0 ] || n=0\n"
         "  printf '%s\\n' \"$n\"; if [ \"$n\" -gt 0 ]; then tail -c +\"$(($2 + 1))\" \"$1\" | head "
@@ -501,6 +527,50 @@ void ClusterRunner::finishWith(const State& vState)
     emit did_end(result);
 }
 
+void ClusterRunner::pollArray(const Result& vQueue)
+{
+    const Progress progress = fromSqueueTasks(QString::fromUtf8(vQueue.out), current.tasks);
+    const QString status = progressText(progress);
+    if (status != lastStatus) {
+        lastStatus = status;
+        emit did_status(status);
+    }
+    if (progress.active == 0)
+        finishArray();
+    else
+        busy = false;
+}
+
+void ClusterRunner::finishArray()
+{
+    pollTimer.stop();
+    query([this](const Result&) {
+        shell.exec(current.loginHost,
+            {QStringLiteral("sacct"), QStringLiteral("-n"), QStringLiteral("-P"),
+                QStringLiteral("-X"), QStringLiteral("-j"), current.id, QStringLiteral("-o"),
+                QStringLiteral("State,ExitCode,Elapsed,NodeList")},
+            {}, guarded([this](const Result& vAccounting) {
+                QList<State> tasks = tasksFromSacct(QString::fromUtf8(vAccounting.out));
+                if (vAccounting.error.isEmpty() && !tasks.isEmpty()) {
+                    const RunOutcome result = arrayOutcome(tasks, current.tasks, stopRequested);
+                    reset();
+                    emit did_end(result);
+                    return;
+                }
+                shell.exec(current.loginHost,
+                    {QStringLiteral("scontrol"), QStringLiteral("show"), QStringLiteral("job"),
+                        QStringLiteral("-o"), current.id},
+                    {}, guarded([this](const Result& vControl) {
+                        const RunOutcome result
+                            = arrayOutcome(tasksFromScontrol(QString::fromUtf8(vControl.out)),
+                                current.tasks, stopRequested);
+                        reset();
+                        emit did_end(result);
+                    }));
+            }));
+    });
+}
+
 void ClusterRunner::fetchResults(
     const Job& vJob, const QString& vFolder, std::function<bool(const QString&)> vMayReplace)
 {
@@ -544,16 +614,16 @@ void ClusterRunner::fetchNext(std::shared_ptr<QStringList> vNames,
         fetchNext(vNames, vDone, vJob, vFolder, vMayReplace);
         return;
     }
-    auto store = [this, vNames, vDone, vJob, vFolder, vMayReplace, target](
-                     const QByteArray& vBytes) {
-        TextFile file(target);
-        if (file.write(vBytes))
-            *vDone << target;
-        else
-            emit did_sendErr(
-                tr("Could not write %1: %2").arg(target, file.errorString()) + QLatin1Char('\n'));
-        fetchNext(vNames, vDone, vJob, vFolder, vMayReplace);
-    };
+    auto store
+        = [this, vNames, vDone, vJob, vFolder, vMayReplace, target](const QByteArray& vBytes) {
+              TextFile file(target);
+              if (file.write(vBytes))
+                  *vDone << target;
+              else
+                  emit did_sendErr(tr("Could not write %1: %2").arg(target, file.errorString())
+                      + QLatin1Char('\n'));
+              fetchNext(vNames, vDone, vJob, vFolder, vMayReplace);
+          };
     const QString source = vJob.folder + QLatin1Char('/') + name;
     if (vJob.loginHost.isEmpty()) {
         QFile file(source);

@@ -26,6 +26,7 @@ public:
         QString folder;
         QString loginHost;
         QStringList inputs; // the files put in the job folder; Fetch leaves them there
+        int tasks = 1; // more than one: a job array
     };
 
     explicit ClusterRunner(QObject* parent = nullptr);
@@ -37,7 +38,8 @@ public:
     // The cluster's own tool path, else the one of this machine.
     QString toolName() const override;
 
-    // Reads the "Cluster" settings at each run; tests and callers may set them directly.
+    // Reads the "Cluster" settings at each run; tests and callers may set them directly. The
+    // command file's own resources apply over either.
     void setSettings(const ClusterSettings& vSettings);
     // More ssh options (e.g. "-F" and a config file), put before the fixed safe ones.
     void setSshOptions(const QStringList& vOptions);
@@ -78,6 +80,7 @@ private:
     void writeScript();
     void upload(const QString& vName, const QByteArray& vContent, void (ClusterRunner::*vNext)());
     void submit();
+    void checked(const Result& vResult);
     void submitted(const Result& vResult);
     void fail(const QString& vMessage);
 
@@ -89,12 +92,15 @@ private:
     void deliver(bool vOut, const QByteArray& vBytes);
     void finish();
     void finishWith(const ClusterJob::State& vState);
+    void pollArray(const Result& vQueue);
+    void finishArray();
     void reset();
     QString jobPath(const QString& vName) const;
     void fetchNext(std::shared_ptr<QStringList> vNames, std::shared_ptr<QStringList> vDone,
         Job vJob, QString vFolder, std::function<bool(const QString&)> vMayReplace);
 
-    ClusterSettings settings;
+    ClusterSettings settings; // what the current run uses
+    ClusterSettings chosenSettings;
     bool settingsSet = false;
     QTimer pollTimer;
     Job current;

@@ -4,6 +4,7 @@
 #include "cerror.h"
 #include "csettings.h"
 #include "datafilekinds.h"
+#include "dclusterresources.h"
 #include "livechecker.h"
 #include "logging.h"
 #include "mclusterstore.h"
@@ -57,6 +58,9 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
     connect(&document, &CommandDocument::did_read, this, &Workspace::did_read);
     connect(&document, &CommandDocument::did_save, this, &Workspace::did_save);
     connect(&document, &CommandDocument::did_changeModified, this, &Workspace::showModifiedState);
+    for (auto saved :
+        {&CommandDocument::did_open, &CommandDocument::did_read, &CommandDocument::did_save})
+        connect(&document, saved, this, &Workspace::enableFileActions);
 
     ui->wFind->hide();
     ui->wFind->textEdit = ui->te_SyntaxEditor;
@@ -288,6 +292,7 @@ void Workspace::newProject(const QString& vDataFileName, const QString& vDataHea
     const QString& vMissingValue, const QStringList& vNominal, const QStringList& vComments)
 {
     document.startNew(false);
+    enableFileActions();
     setEditorText(CommandDocument::newProjectText(
         vDataFileName, vDataHeaders, vMissingValue, vNominal, vComments));
     document.setEdited(false);
@@ -461,11 +466,25 @@ void Workspace::on_actionRun_triggered()
     // A run that would be refused anyway is not worth a question first.
     if (runs.refusal(document.fileName()).isEmpty() && !problemsAccepted())
         return;
+    startRun();
+}
+
+void Workspace::startRun()
+{
     cleanOutputBeforeRun();
     ui->lblCommandLineTool->setText(cSettings.isDefaultCommandLineTool()
             ? QString()
             : tr("External : %1").arg(cSettings.commandLineToolName()));
     runs.run(document.fileName());
+}
+
+bool Workspace::submitToCluster()
+{
+    if (closed || document.isUntitled() || document.isModified() || runs.isRunning())
+        return false;
+    targets->choose(RunController::Cluster, true);
+    startRun();
+    return runs.isRunning();
 }
 
 // A run may take hours: a mistake the checker sees is worth one question before it starts.
@@ -590,6 +609,20 @@ void Workspace::on_actionFetchResults_triggered()
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
     });
+}
+
+void Workspace::enableFileActions()
+{
+    ui->actionClusterResources->setEnabled(!document.isUntitled());
+}
+
+void Workspace::on_actionClusterResources_triggered()
+{
+    if (document.isUntitled())
+        return;
+    auto* dialog = new DClusterResources(document.fileName(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 // A run on this machine ends with its window, and its output with it: the user decides.

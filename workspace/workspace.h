@@ -37,6 +37,9 @@ public:
     void setStopRunAgreed(bool vAgreed) { stopRunAgreed = vAgreed; }
     // Shows work restored from a crash backup: unsaved until saved, whatever the undo stack says.
     void restore(QString vFileName, QString vText);
+    // Starts the saved command file on the cluster, as Start would with the cluster chosen, but
+    // asks nothing: false when it is unsaved, modified, running, or the run was refused.
+    bool submitToCluster();
     // Drag and drop on the editor goes through vFilter first, so a host can take dropped files.
     void filterEditorDrops(QObject* vFilter);
 
@@ -101,6 +104,7 @@ private slots:
     void on_tb_Save_Out_clicked();
     void on_tb_CleanBeforeRun_toggled(bool vChecked);
     void on_actionFetchResults_triggered();
+    void on_actionClusterResources_triggered();
 
 private:
     bool saveCancelled(bool vAllowDiscard);
@@ -112,6 +116,8 @@ private:
         const QString& vMissingValue, const QStringList& vNominal = QStringList(),
         const QStringList& vComments = QStringList());
     void cleanOutputBeforeRun();
+    void startRun();
+    void enableFileActions();
     void connectPanes();
     void connectEditActions();
     void connectRunner();
