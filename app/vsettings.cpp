@@ -117,6 +117,7 @@ void VSettings::fillPages()
     ui->spbClusterCpusPerTask->setValue(cluster.cpusPerTask);
     ui->leClusterMemory->setText(cluster.memory);
     ui->leClusterExtraOptions->setText(cluster.extraOptions);
+    ui->chkClusterSharedFolder->setChecked(cluster.sharedFolder);
 
     updateToolIndicators();
 }
@@ -306,6 +307,7 @@ void VSettings::on_pb_Apply_clicked()
     cluster.cpusPerTask = ui->spbClusterCpusPerTask->value();
     cluster.memory = ui->leClusterMemory->text().trimmed();
     cluster.extraOptions = ui->leClusterExtraOptions->text().trimmed();
+    cluster.sharedFolder = ui->chkClusterSharedFolder->isChecked();
     MClusterStore().setCluster(cluster);
     updateToolIndicators();
     emit cSettings.do_apply();

@@ -13,6 +13,8 @@ struct ClusterSettings
     int cpusPerTask = 1;
     QString memory;
     QString extraOptions; // more sbatch options, split like a command line
+    // The project folder has the same path on the cluster: jobs run in place, nothing is copied.
+    bool sharedFolder = false;
     // Only ever a command file's own; the Cluster settings have none.
     QString account;
     QString setupLines; // shell run in the batch script before the tool

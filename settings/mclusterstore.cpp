@@ -29,6 +29,7 @@ ClusterSettings MClusterStore::cluster() const
     cluster.cpusPerTask = settings.value(clusterKey("CpusPerTask"), 1).toInt();
     cluster.memory = settings.value(clusterKey("Memory")).toString();
     cluster.extraOptions = settings.value(clusterKey("ExtraOptions")).toString();
+    cluster.sharedFolder = settings.value(clusterKey("SharedFolder"), false).toBool();
     return cluster;
 }
 
@@ -42,6 +43,7 @@ void MClusterStore::setCluster(const ClusterSettings& vCluster)
     settings.setValue(clusterKey("CpusPerTask"), vCluster.cpusPerTask);
     settings.setValue(clusterKey("Memory"), vCluster.memory);
     settings.setValue(clusterKey("ExtraOptions"), vCluster.extraOptions);
+    settings.setValue(clusterKey("SharedFolder"), vCluster.sharedFolder);
     settings.sync();
 }
 

@@ -72,6 +72,7 @@ private slots:
     void refusedTrialSubmitsNothing();
     void arrayRunsEveryTask_data();
     void arrayRunsEveryTask();
+    void sharedFolderRunsInPlace();
 
 private:
     void configure(ClusterRunner& vRunner, bool vSsh, const QStringList& vToolArguments);
@@ -446,6 +447,32 @@ void TestClusterRunner::arrayRunsEveryTask()
             out.contains(QString("command file: %1/array-task%2.imp").arg(job.folder).arg(task)));
     }
     QVERIFY(job.inputs.contains("array-task3.imp"));
+}
+
+// The cluster sees the project folder at the same path: the job folder goes inside it, and the
+// tool reads the data file where it is.
+void TestClusterRunner::sharedFolderRunsInPlace()
+{
+    settings.sharedFolder = true;
+    ClusterRunner runner;
+    configure(runner, true, {"--quiet", "--read-data", "$COMMANDS"});
+    QTemporaryDir project;
+    writeFixture(project, "my data.dat", "1 2 -99\n3 4 5\n");
+    const QString file = writeFixture(project, "shared.imp", "DATA: my data.dat;\nNIMPS: 5;\n");
+    JobRecord record(runner);
+    ClusterRunner::Job job;
+    connect(&runner, &Runner::did_start, this, [&] { job = runner.job(); });
+    QVERIFY(runner.run(file));
+    QVERIFY(record.ended.wait(60000));
+    QCOMPARE(int(record.outcome().kind), int(RunOutcome::Finished));
+    QCOMPARE(record.out, QString("data: 2 rows of 3 values, 0 missing\n"));
+    QCOMPARE(QFileInfo(job.folder).absolutePath(), project.filePath("quarn-jobs"));
+    const QDir folder(job.folder);
+    QVERIFY(!folder.exists("my data.dat"));
+    QCOMPARE(job.inputs, QStringList({"shared.imp", "quarn-job.sh"}));
+    QCOMPARE(readBytes(folder.filePath("shared.imp")),
+        "DATA: " + project.filePath("my data.dat").toUtf8() + ";\nNIMPS: 5;\n");
+    QVERIFY(!QDir(settings.workFolder).exists());
 }
 
 QTEST_MAIN(TestClusterRunner)

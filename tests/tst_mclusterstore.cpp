@@ -32,13 +32,14 @@ void TestMClusterStore::clusterDefaultsAndRoundTrip()
     chosen.cpusPerTask = 4;
     chosen.memory = "2G";
     chosen.extraOptions = "--qos low";
+    chosen.sharedFolder = true;
     MClusterStore().setCluster(chosen);
 
     QSettings settings;
     settings.beginGroup("Cluster");
     QCOMPARE(settings.childKeys(),
         (QStringList {"CpusPerTask", "ExtraOptions", "LoginHost", "Memory", "Partition",
-            "TimeLimit", "ToolPath", "WorkFolder"}));
+            "SharedFolder", "TimeLimit", "ToolPath", "WorkFolder"}));
     QCOMPARE(settings.value("LoginHost").toString(), chosen.loginHost);
     QCOMPARE(settings.value("CpusPerTask").toInt(), 4);
     settings.endGroup();
@@ -52,6 +53,8 @@ void TestMClusterStore::clusterDefaultsAndRoundTrip()
     QCOMPARE(read.cpusPerTask, chosen.cpusPerTask);
     QCOMPARE(read.memory, chosen.memory);
     QCOMPARE(read.extraOptions, chosen.extraOptions);
+    QVERIFY(read.sharedFolder);
+    QVERIFY(!absent.sharedFolder);
 }
 
 // A command file's path, slashes and blanks included, is one key; an empty value forgets it.

@@ -357,6 +357,7 @@ void TestVSettings::applyWritesEverySetting()
     child<QSpinBox>(&screen, "spbClusterCpusPerTask")->setValue(8);
     child<QLineEdit>(&screen, "leClusterMemory")->setText("16G");
     child<QLineEdit>(&screen, "leClusterExtraOptions")->setText("--account 'my lab'");
+    child<QCheckBox>(&screen, "chkClusterSharedFolder")->setChecked(true);
     QSignalSpy applied(&cSettings, &CSettings::did_apply);
     child<QPushButton>(&screen, "pb_Apply")->click();
     QCOMPARE(applied.count(), 1);
@@ -373,8 +374,8 @@ void TestVSettings::applyWritesEverySetting()
     keys.sort();
     QCOMPARE(keys,
         (QStringList {"Application/Font", "Cluster/CpusPerTask", "Cluster/ExtraOptions",
-            "Cluster/LoginHost", "Cluster/Memory", "Cluster/Partition", "Cluster/TimeLimit",
-            "Cluster/ToolPath", "Cluster/WorkFolder", "ImportData/DataCommand",
+            "Cluster/LoginHost", "Cluster/Memory", "Cluster/Partition", "Cluster/SharedFolder",
+            "Cluster/TimeLimit", "Cluster/ToolPath", "Cluster/WorkFolder", "ImportData/DataCommand",
             "ImportData/Editable", "ImportData/MissingAsDefault", "ImportData/MissingTokens",
             "ImportData/VariablesCasesensetive", "ImportData/VariablesCommand",
             "ImportData/VariablesSeparator", "Quarn/CommandLineToolName",
@@ -411,6 +412,7 @@ void TestVSettings::applyWritesEverySetting()
     QCOMPARE(value("Cluster/CpusPerTask").toInt(), 8);
     QCOMPARE(value("Cluster/Memory").toString(), QString("16G"));
     QCOMPARE(value("Cluster/ExtraOptions").toString(), QString("--account 'my lab'"));
+    QCOMPARE(value("Cluster/SharedFolder").toBool(), true);
 
     // A new screen shows what was stored.
     VSettings again(nullptr);

@@ -97,6 +97,8 @@ bool ClusterRunner::run(QString vSyntaxFile)
     QString workFolder;
     if (!checkCluster(&workFolder) || !readInputs(vSyntaxFile))
         return false;
+    if (settings.sharedFolder)
+        workFolder = QFileInfo(vSyntaxFile).absoluteDir().filePath(QStringLiteral("quarn-jobs"));
     const QString folder = workFolder + QLatin1Char('/') + QFileInfo(vSyntaxFile).completeBaseName()
         + QLatin1Char('-')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
@@ -172,10 +174,14 @@ bool ClusterRunner::readInputs(const QString& vSyntaxFile)
                 tr("Could not read the data file %1: %2").arg(dataPath, dataFile.errorString()));
             return false;
         }
-        dataBytes = dataFile.readAll();
-        dataName = QFileInfo(dataPath).fileName();
-        text = withDataFile(
-            text, cSettings.dataCommand(), cSettings.syntaxCaseSensitive(), dataName);
+        // On a folder the cluster shares, the tool reads the data where it is.
+        const QString used = settings.sharedFolder ? QFileInfo(dataPath).absoluteFilePath()
+                                                   : QFileInfo(dataPath).fileName();
+        if (!settings.sharedFolder) {
+            dataBytes = dataFile.readAll();
+            dataName = used;
+        }
+        text = withDataFile(text, cSettings.dataCommand(), cSettings.syntaxCaseSensitive(), used);
     }
     commandBytes = text.toUtf8();
     return true;
