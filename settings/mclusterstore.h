@@ -1,12 +1,13 @@
 #pragma once
 
+#include "clusterjobrecord.h"
 #include "clustersettings.h"
 
 #include <QSettings>
 #include <QStringList>
 
 // The "Cluster" settings group: where batch jobs run, each command file's run target, and the
-// jobs left running when their window closed. Built where it is needed, like MSettings().
+// jobs the program submitted or follows. Built where it is needed, like MSettings().
 class MClusterStore
 {
 public:
@@ -16,10 +17,12 @@ public:
     void setCluster(const ClusterSettings& vCluster);
     QString runTarget(const QString& vCommandFile) const;
     void setRunTarget(const QString& vCommandFile, const QString& vTarget); // empty: forget it
-    QStringList leftJob(const QString& vCommandFile) const;
-    void setLeftJob(const QString& vCommandFile, const QStringList& vJob); // empty: forget it
+    // Oldest first. The single job per file that earlier versions kept is taken over once.
+    QList<ClusterJobRecord> jobs();
+    void setJobs(const QList<ClusterJobRecord>& vJobs);
 
 private:
+    void takeOverLeftJobs(QList<ClusterJobRecord>* vJobs);
     // An invalid value forgets what was kept for the file.
     void keepForFile(const char* vGroup, const QString& vCommandFile, const QVariant& vValue);
 

@@ -21,9 +21,11 @@ QString shellCommand(const QStringList& vArguments)
 
 QString batchScript(const QString& vTool, const QStringList& vArguments)
 {
+    // The status is kept in the job folder, where it outlives the scheduler's memory of the job.
     return QLatin1String("#!/bin/sh\n# Written by Quarn GUI: runs the tool in the job folder.\n")
-        + QLatin1String("exec ") + shellCommand(QStringList {vTool} + vArguments)
-        + QLatin1Char('\n');
+        + shellCommand(QStringList {vTool} + vArguments)
+        + QStringLiteral("\ns=$?\nprintf '%s\\n' \"$s\" > %1\nexit \"$s\"\n")
+              .arg(QLatin1String(exitStatusFile));
 }
 
 QStringList splitWords(const QString& vText, bool* vOk)

@@ -16,6 +16,8 @@ QString shellCommand(const QStringList& vArguments);
 // Words as a shell splits them, with nothing expanded; false in vOk for an unclosed quote.
 QStringList splitWords(const QString& vText, bool* vOk);
 
+// The file in the job folder that the batch script writes the tool's exit status to.
+const char* const exitStatusFile = "quarn-exit-status";
 QString batchScript(const QString& vTool, const QStringList& vArguments);
 // False with a message when the extra options cannot be split.
 bool sbatchArguments(const ClusterSettings& vSettings, const QString& vJobFolder,
