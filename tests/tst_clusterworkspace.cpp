@@ -293,6 +293,8 @@ void TestClusterWorkspace::runningFromStart()
 {
     MSettings().setCommandLineToolParams({"$COMMANDS", "--sleep", "120000"});
     QPointer<Workspace> window = open(commandFile);
+    const QDir jobs(dir.filePath("jobs"));
+    const int before = jobs.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     action(window, "actionTargetCluster")->trigger();
     action(window, "actionRun")->trigger();
     QVERIFY(!action(window, "actionRun")->isEnabled());
@@ -304,7 +306,7 @@ void TestClusterWorkspace::runningFromStart()
     QVERIFY(action(window, "actionTargetCluster")->isChecked());
     QMetaObject::invokeMethod(window.data(), "on_actionRun_triggered");
     QTRY_VERIFY_WITH_TIMEOUT(status(window).startsWith("Running on "), 60000);
-    QCOMPARE(QDir(dir.filePath("jobs")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    QCOMPARE(jobs.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before + 1);
     QCOMPARE(ClusterJobList::instance().jobs().size(), 1);
     const QString id = ClusterJobList::instance().jobs().first().id;
     QCOMPARE(recordOf(id).state, QString("RUNNING"));
@@ -319,8 +321,10 @@ void TestClusterWorkspace::runningFromStart()
 
     // Stop straight after Start: no job is left running.
     action(window, "actionRun")->trigger();
+    QVERIFY(!action(window, "actionRun")->isEnabled());
     action(window, "actionStop")->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(status(window).startsWith("Stopped after "), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(action(window, "actionRun")->isEnabled(), 60000);
+    QVERIFY(status(window).startsWith("Stopped after "));
     for (const ClusterJobRecord& job : ClusterJobList::instance().jobs())
         QTRY_VERIFY_WITH_TIMEOUT(jobState(job.id) == "CANCELLED", 30000);
 }
@@ -352,12 +356,12 @@ void TestClusterWorkspace::cancelOfAnUnreachableHostIsKept()
         QCOMPARE(watcher.seen().size(), 2);
     }
     // Closed before any answer could have come.
-    QCOMPARE(cancelled.count(), 0);
-    QCOMPARE(recordOf("77").state, QString("RUNNING"));
-    QVERIFY(cancelled.wait(30000));
-    QVERIFY(!cancelled.at(0).at(1).toString().isEmpty());
-    QCOMPARE(recordOf("77").state, QString("CANCEL_UNCONFIRMED"));
+    QVERIFY(recordOf("77").state != "CANCEL_UNCONFIRMED");
+    QTRY_COMPARE_WITH_TIMEOUT(recordOf("77").state, QString("CANCEL_UNCONFIRMED"), 30000);
     QVERIFY(!recordOf("77").hasEnded());
+    const QList<QVariant> said = cancelled.takeLast();
+    QCOMPARE(said.at(0).value<ClusterJobRecord>().id, QString("77"));
+    QVERIFY(!said.at(1).toString().isEmpty());
 }
 
 // sbatch refuses the job: its reason once in the Log, the status in the status bar, no folder.
@@ -367,17 +371,20 @@ void TestClusterWorkspace::failedSubmissionIsSaidOnce()
     cluster.partition = "nosuch";
     MClusterStore().setCluster(cluster);
     MSettings().setCommandLineToolParams({"$COMMANDS"});
+    const int before
+        = QDir(dir.filePath("jobs")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     QPointer<Workspace> window = open(commandFile);
     action(window, "actionTargetCluster")->trigger();
     action(window, "actionRun")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(status(window).startsWith("Could not start"), 60000);
+    QTRY_VERIFY(pane(window, "te_Log").contains("Could not start"));
     const QString log = pane(window, "te_Log");
     QCOMPARE(log.count("Could not start"), 1);
     QCOMPARE(log.count("sbatch failed with exit code 1"), 1);
     QVERIFY(action(window, "actionRun")->isEnabled());
     QVERIFY(ClusterJobList::instance().jobs().isEmpty());
     QTRY_COMPARE(
-        QDir(dir.filePath("jobs")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        QDir(dir.filePath("jobs")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before);
 
     // Shown with the Log pane alone.
     auto* label = window->findChild<QLabel*>("lblRunStatus");

@@ -201,6 +201,7 @@ void TestDClusterJobs::fetchCopiesResultsBesideTheCommandFile()
 {
     ClusterJobRecord done = job("40", ClusterJobRecord::Finished, true);
     done.loginHost.clear();
+    QVERIFY(QDir(dir.path()).mkpath("project") && QDir(dir.path()).mkpath("jobs/40"));
     done.commandFile = writeFixture(dir, "project/model.imp", "NIMPS: 5;\n");
     done.inputs = QStringList {"model.imp", "quarn-job.sh"};
     writeFixture(dir, "jobs/40/model.imp", "NIMPS: 5;\n");
