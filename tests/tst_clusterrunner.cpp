@@ -1,10 +1,12 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <unistd.h>
 
+#include "clusterjob.h"
 #include "clusterrunner.h"
 #include "csettings.h"
 #include "fixtures.h"
@@ -69,6 +71,7 @@ private slots:
     void forgottenJobEndsWithItsKeptStatus_data();
     void forgottenJobEndsWithItsKeptStatus();
     void stopBeforeSubmissionSubmitsNothing();
+    void stopWhileSubmittingCancelsTheJob();
 
 private:
     void configure(ClusterRunner& vRunner, bool vSsh, const QStringList& vToolArguments);
@@ -411,6 +414,36 @@ void TestClusterRunner::stopBeforeSubmissionSubmitsNothing()
     QTRY_COMPARE_WITH_TIMEOUT(
         QDir(settings.workFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList(),
         30000);
+}
+
+// Stop pressed while sbatch is at work: the job it makes is cancelled as soon as it has a number.
+void TestClusterRunner::stopWhileSubmittingCancelsTheJob()
+{
+    // An sbatch that says it was called, then waits for the test before it submits.
+    QVERIFY(QDir(dir.path()).mkpath("slow sbatch"));
+    const QString called = dir.filePath("sbatch called");
+    const QString wrapper = writeFixture(dir, "slow sbatch/sbatch",
+        ("#!/bin/sh\ntouch " + ClusterJob::shellQuote(called) + "\nwhile [ ! -e "
+            + ClusterJob::shellQuote(goFile()) + " ]; do sleep 0.1; done\nexec "
+            + ClusterJob::shellQuote(QStandardPaths::findExecutable("sbatch")) + " \"$@\"\n")
+            .toUtf8());
+    QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(QFileInfo(wrapper).absolutePath()) + ":" + path);
+
+    ClusterRunner runner;
+    configure(runner, false, {"$COMMANDS", "--sleep", "120000"});
+    JobRecord record(runner);
+    QVERIFY(runner.run(commandFile("midway.imp", "midway.dat")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(called), 60000);
+    qputenv("PATH", path);
+    runner.stop();
+    go();
+    QVERIFY(record.ended.wait(60000));
+    QCOMPARE(record.started.count(), 1);
+    // The scheduler's word: the job ran and was cancelled, rather than never submitted.
+    QCOMPARE(int(record.outcome().kind), int(RunOutcome::Stopped));
+    QVERIFY2(record.outcome().reason.startsWith("CANCELLED"), qPrintable(record.outcome().reason));
 }
 
 QTEST_MAIN(TestClusterRunner)
