@@ -9,10 +9,10 @@
 
 #include "csettings.h"
 #include "dtitleeditor.h"
-#include "importobjects.h"
 #include "mimport.h"
 #include "modalwatcher.h"
 #include "settingsobjects.h"
+#include "importobjects.h"
 #include "toplevels.h"
 
 namespace {

@@ -261,7 +261,7 @@ void ClusterRunner::submitted(const Result& vResult)
         return;
     }
     current.id = id;
-    madeFolder = false; // the job's now
+    madeFolder = false; // the job's folder now, kept whatever becomes of the job
     emit did_start();
     if (stopRequested)
         stop();
@@ -592,16 +592,16 @@ void ClusterRunner::fetchNext(std::shared_ptr<QStringList> vNames,
         fetchNext(vNames, vDone, vJob, vFolder, vMayReplace);
         return;
     }
-    auto store
-        = [this, vNames, vDone, vJob, vFolder, vMayReplace, target](const QByteArray& vBytes) {
-              TextFile file(target);
-              if (file.write(vBytes))
-                  *vDone << target;
-              else
-                  emit did_sendErr(tr("Could not write %1: %2").arg(target, file.errorString())
-                      + QLatin1Char('\n'));
-              fetchNext(vNames, vDone, vJob, vFolder, vMayReplace);
-          };
+    auto store = [this, vNames, vDone, vJob, vFolder, vMayReplace, target](
+                     const QByteArray& vBytes) {
+        TextFile file(target);
+        if (file.write(vBytes))
+            *vDone << target;
+        else
+            emit did_sendErr(
+                tr("Could not write %1: %2").arg(target, file.errorString()) + QLatin1Char('\n'));
+        fetchNext(vNames, vDone, vJob, vFolder, vMayReplace);
+    };
     const QString source = vJob.folder + QLatin1Char('/') + name;
     if (vJob.loginHost.isEmpty()) {
         QFile file(source);
