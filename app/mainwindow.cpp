@@ -3,8 +3,10 @@
 
 #include "application.h"
 #include "backupkeeper.h"
+#include "clusterjoblist.h"
 #include "csettings.h"
 #include "datafilekinds.h"
+#include "dclusterjobs.h"
 #include "drestorebackups.h"
 #include "logging.h"
 #include "msessionstore.h"
@@ -396,6 +398,65 @@ void MainWindow::on_actionSettings_triggered()
     on_settings();
 }
 
+void MainWindow::on_actionClusterJobs_triggered()
+{
+    if (!showOnce(jobsScreen))
+        return;
+    connect(jobsScreen, &DClusterJobs::do_follow, this, &MainWindow::followJob);
+    connect(jobsScreen, &DClusterJobs::do_open, this, qOverload<QString>(&MainWindow::on_open));
+    connect(jobsScreen, &DClusterJobs::do_resubmit, this, &MainWindow::resubmit);
+}
+
+Workspace* MainWindow::projectFor(const QString& vPath)
+{
+    if (QMdiSubWindow* showing = windowShowing(vPath)) {
+        activate(showing);
+        return hostedWorkspace(showing);
+    }
+    Workspace* workspace = addWorkspace();
+    workspace->setOffersJobs(false);
+    if (!workspace->on_open(vPath)) {
+        workspace->on_close();
+        return nullptr;
+    }
+    workspace->setOffersJobs(true);
+    return workspace;
+}
+
+void MainWindow::followJob(const ClusterJobRecord& vJob)
+{
+    if (Workspace* workspace = projectFor(vJob.commandFile))
+        workspace->follow(vJob);
+}
+
+void MainWindow::resubmit(const QString& vCommandFile)
+{
+    if (Workspace* workspace = projectFor(vCommandFile))
+        workspace->resubmit();
+}
+
+bool MainWindow::agreeToLeaveResults()
+{
+    QStringList jobs;
+    for (const ClusterJobRecord& job : ClusterJobList::instance().jobs())
+        if (job.hasUnfetchedResults())
+            jobs << tr("job %1 of %2").arg(job.id, QDir::toNativeSeparators(job.commandFile));
+    if (jobs.isEmpty())
+        return true;
+    const QString text = jobs.size() == 1
+        ? tr("The results of %1 were never fetched.").arg(jobs.first())
+        : tr("The results of these jobs were never fetched:\n%1").arg(jobs.join(QLatin1Char('\n')));
+    QMessageBox box(
+        QMessageBox::Question, windowTitle(), text, QMessageBox::Yes | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Yes)->setText(tr("Quit anyway"));
+    box.button(QMessageBox::Cancel)->setText(tr("Fetch them first"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    if (box.exec() == QMessageBox::Yes)
+        return true;
+    on_actionClusterJobs_triggered(); // where they are fetched from
+    return false;
+}
+
 void MainWindow::on_about()
 {
     VAbout about;
@@ -524,6 +585,10 @@ bool MainWindow::agreeToStopRuns(const QList<Workspace*>& vRunning)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!agreeToLeaveResults()) {
+        event->ignore();
+        return;
+    }
     const QList<Workspace*> running = locallyRunning();
     if (!running.isEmpty() && !agreeToStopRuns(running)) {
         event->ignore();

@@ -10,6 +10,8 @@ class MainWindow;
 }
 
 class BackupKeeper;
+class DClusterJobs;
+struct ClusterJobRecord;
 class QMdiSubWindow;
 class QUrl;
 class RecentFiles;
@@ -75,6 +77,7 @@ private slots:
     void showToolCheckFailure(QString vMessage);
     void on_notifyQuarnCheckFailed();
     void on_actionSettings_triggered();
+    void on_actionClusterJobs_triggered();
     void on_actionHelp_triggered();
     void on_actionMaximizeAll_triggered();
     void on_actionMinimizeAll_triggered();
@@ -99,6 +102,12 @@ private:
     QList<Workspace*> locallyRunning() const;
     bool agreeToStopRuns(const QList<Workspace*>& vRunning);
     void showManualNotOpened(const QString& vPath);
+    // The project window of a command file, opened without its own offer to follow a job.
+    Workspace* projectFor(const QString& vPath);
+    void followJob(const ClusterJobRecord& vJob);
+    void resubmit(const QString& vCommandFile);
+    // Finished jobs whose results were never fetched: quitting first gives the user a chance.
+    bool agreeToLeaveResults();
 
     Ui::MainWindow* ui;
     SingleInstance* singleInstance = nullptr;
@@ -107,5 +116,6 @@ private:
     // Null while the screen does not exist.
     QPointer<VImport> importScreen;
     QPointer<VSettings> settingsScreen;
+    QPointer<DClusterJobs> jobsScreen;
     UrlOpener urlOpener;
 };

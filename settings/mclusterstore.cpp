@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 QString clusterKey(const char* vName)
@@ -94,14 +96,81 @@ ClusterSettings MClusterStore::clusterFor(const QString& vCommandFile) const
     return resources(vCommandFile).over(cluster());
 }
 
-QStringList MClusterStore::leftJob(const QString& vCommandFile) const
+QList<ClusterJobRecord> MClusterStore::jobs()
 {
-    return settings.value(pathKey("Cluster/Jobs/", vCommandFile)).toStringList();
+    QList<ClusterJobRecord> jobs;
+    const int count = settings.beginReadArray(clusterKey("JobList"));
+    for (int i = 0; i < count; ++i) {
+        settings.setArrayIndex(i);
+        ClusterJobRecord job;
+        job.commandFile = settings.value(QStringLiteral("CommandFile")).toString();
+        job.id = settings.value(QStringLiteral("Id")).toString();
+        job.folder = settings.value(QStringLiteral("Folder")).toString();
+        job.loginHost = settings.value(QStringLiteral("LoginHost")).toString();
+        job.inputs = settings.value(QStringLiteral("Inputs")).toStringList();
+        job.tasks = std::max(1, settings.value(QStringLiteral("Tasks"), 1).toInt());
+        job.submitted = settings.value(QStringLiteral("Submitted")).toDateTime();
+        job.state = settings.value(QStringLiteral("State")).toString();
+        job.exitCode = settings.value(QStringLiteral("ExitCode")).toInt();
+        job.ended = settings.value(QStringLiteral("Ended")).toDateTime();
+        job.fetched = settings.value(QStringLiteral("Fetched")).toBool();
+        if (!job.id.isEmpty())
+            jobs << job;
+    }
+    settings.endArray();
+    takeOverLeftJobs(&jobs);
+    return jobs;
 }
 
-void MClusterStore::setLeftJob(const QString& vCommandFile, const QStringList& vJob)
+void MClusterStore::setJobs(const QList<ClusterJobRecord>& vJobs)
 {
-    keepForFile("Cluster/Jobs/", vCommandFile, vJob.isEmpty() ? QVariant() : vJob);
+    settings.remove(clusterKey("JobList"));
+    settings.beginWriteArray(clusterKey("JobList"), vJobs.size());
+    for (int i = 0; i < vJobs.size(); ++i) {
+        const ClusterJobRecord& job = vJobs.at(i);
+        settings.setArrayIndex(i);
+        settings.setValue(QStringLiteral("CommandFile"), job.commandFile);
+        settings.setValue(QStringLiteral("Id"), job.id);
+        settings.setValue(QStringLiteral("Folder"), job.folder);
+        settings.setValue(QStringLiteral("LoginHost"), job.loginHost);
+        settings.setValue(QStringLiteral("Inputs"), job.inputs);
+        settings.setValue(QStringLiteral("Tasks"), job.tasks);
+        settings.setValue(QStringLiteral("Submitted"), job.submitted);
+        settings.setValue(QStringLiteral("State"), job.state);
+        settings.setValue(QStringLiteral("ExitCode"), job.exitCode);
+        settings.setValue(QStringLiteral("Ended"), job.ended);
+        settings.setValue(QStringLiteral("Fetched"), job.fetched);
+    }
+    settings.endArray();
+    settings.sync();
+}
+
+// Earlier versions kept one job per command file, left running when its window closed: the
+// values were the number, the folder, the login host, then the inputs.
+void MClusterStore::takeOverLeftJobs(QList<ClusterJobRecord>* vJobs)
+{
+    settings.beginGroup(clusterKey("Jobs"));
+    const QStringList keys = settings.childKeys();
+    QList<ClusterJobRecord> left;
+    for (const QString& key : keys) {
+        const QStringList values = settings.value(key).toStringList();
+        if (values.size() < 3)
+            continue;
+        ClusterJobRecord job;
+        job.commandFile = QUrl::fromPercentEncoding(key.toLatin1());
+        job.id = values.at(0);
+        job.folder = values.at(1);
+        job.loginHost = values.at(2);
+        job.inputs = values.mid(3);
+        job.state = QLatin1String(ClusterJobRecord::Running);
+        left << job;
+    }
+    settings.endGroup();
+    if (keys.isEmpty())
+        return;
+    settings.remove(clusterKey("Jobs"));
+    *vJobs << left;
+    setJobs(*vJobs);
 }
 
 void MClusterStore::keepForFile(

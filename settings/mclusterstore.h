@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clusterjobrecord.h"
 #include "clusterresources.h"
 #include "clustersettings.h"
 
@@ -7,7 +8,7 @@
 #include <QStringList>
 
 // The "Cluster" settings group: where batch jobs run, each command file's run target, and the
-// jobs left running when their window closed. Built where it is needed, like MSettings().
+// jobs the program submitted or follows. Built where it is needed, like MSettings().
 class MClusterStore
 {
 public:
@@ -22,10 +23,12 @@ public:
     void setResources(const QString& vCommandFile, const ClusterResources& vResources);
     // The Cluster settings with the file's own resources over them.
     ClusterSettings clusterFor(const QString& vCommandFile) const;
-    QStringList leftJob(const QString& vCommandFile) const;
-    void setLeftJob(const QString& vCommandFile, const QStringList& vJob); // empty: forget it
+    // Oldest first. The single job per file that earlier versions kept is taken over once.
+    QList<ClusterJobRecord> jobs();
+    void setJobs(const QList<ClusterJobRecord>& vJobs);
 
 private:
+    void takeOverLeftJobs(QList<ClusterJobRecord>* vJobs);
     // An invalid value forgets what was kept for the file.
     void keepForFile(const char* vGroup, const QString& vCommandFile, const QVariant& vValue);
 

@@ -16,6 +16,7 @@ class TestClusterJob : public QObject
 private slots:
     void scriptKeepsEveryArgumentWhole_data();
     void scriptKeepsEveryArgumentWhole();
+    void scriptKeepsTheExitStatus();
     void submitOptions();
     void setupLinesAndTaskCopies_data();
     void setupLinesAndTaskCopies();
@@ -55,7 +56,10 @@ void TestClusterJob::scriptKeepsEveryArgumentWhole()
     QVERIFY(shell.waitForFinished(10000));
     QCOMPARE(shell.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), argument + "\nend\n");
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    // Only the tool's exit status is left beside it, for when the scheduler has forgotten the job.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {"quarn-exit-status"});
+    QCOMPARE(readBytes(dir.filePath("quarn-exit-status")), QByteArray("0\n"));
+    QVERIFY(QFile::remove(dir.filePath("quarn-exit-status")));
 
     // The same quoting carries a command through a remote shell.
     QProcess remote;
@@ -64,6 +68,18 @@ void TestClusterJob::scriptKeepsEveryArgumentWhole()
     QVERIFY(remote.waitForFinished(10000));
     QCOMPARE(QString::fromUtf8(remote.readAllStandardOutput()), argument + "|x y|");
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+// The job's own exit status, also when it is not 0, in the file and as the script's.
+void TestClusterJob::scriptKeepsTheExitStatus()
+{
+    QTemporaryDir dir;
+    QProcess shell;
+    shell.setWorkingDirectory(dir.path());
+    shell.start("sh", {"-c", batchScript(standInToolPath(), {"--quiet", "--exit", "3"})});
+    QVERIFY(shell.waitForFinished(10000));
+    QCOMPARE(shell.exitCode(), 3);
+    QCOMPARE(readBytes(dir.filePath("quarn-exit-status")), QByteArray("3\n"));
 }
 
 void TestClusterJob::submitOptions()
@@ -162,8 +178,9 @@ void TestClusterJob::setupLinesAndTaskCopies()
     QCOMPARE(readBytes(file), QByteArray("SEED: 1000${TASK};\nSAVE: imp${TASK}.dat; $TASK\n"));
     QVERIFY(!QFileInfo::exists(dir.filePath("PWNED")));
 
-    // Without a task file nor setup lines the script only starts the tool.
-    QCOMPARE(batchScript("tool", {"a"}).count('\n'), 3);
+    // Without a task file nor setup lines the script only starts the tool and keeps its status.
+    const QString plain = batchScript("tool", {"a"});
+    QVERIFY2(!plain.contains("task=") && plain.count('\n') == 6, qPrintable(plain));
 }
 
 void TestClusterJob::arrayProgress_data()

@@ -2,10 +2,12 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <unistd.h>
 
+#include "clusterjob.h"
 #include "clusterrunner.h"
 #include "csettings.h"
 #include "fixtures.h"
@@ -73,6 +75,10 @@ private slots:
     void arrayRunsEveryTask_data();
     void arrayRunsEveryTask();
     void sharedFolderRunsInPlace();
+    void forgottenJobEndsWithItsKeptStatus_data();
+    void forgottenJobEndsWithItsKeptStatus();
+    void stopBeforeSubmissionSubmitsNothing();
+    void stopWhileSubmittingCancelsTheJob();
 
 private:
     void configure(ClusterRunner& vRunner, bool vSsh, const QStringList& vToolArguments);
@@ -204,6 +210,10 @@ void TestClusterRunner::runToTheEnd()
     const QStringList folders = QDir(workFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(folders.size(), 1);
     const QDir jobFolder(workFolder + "/" + folders[0]);
+    // Only the user may look into a job folder.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(int(QFileInfo(jobFolder.path()).permissions() & others), 0);
     QCOMPARE(readBytes(jobFolder.filePath("survey data 'b' $(touch PWNED).dat")),
         QByteArray("1 2 -99\n3 4 5\n"));
     QVERIFY(!jobFolder.exists("PWNED"));
@@ -268,24 +278,34 @@ void TestClusterRunner::failuresReachTheLog_data()
 {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("ssh");
     QTest::newRow("unknown partition") << "partition"
-                                       << "sbatch failed with exit code 1: ";
-    QTest::newRow("unknown host key") << "host key"
-                                      << "ssh failed with exit code 255: ";
+                                       << "sbatch failed with exit code 1: " << false;
+    QTest::newRow("unknown partition through ssh") << "partition"
+                                                   << "sbatch failed with exit code 1: " << true;
+    // sbatch ends with 255 here, as ssh does for its own failures.
+    QTest::newRow("bad time limit through ssh") << "time"
+                                                << "sbatch failed with exit code 255: " << true;
+    QTest::newRow("unknown host key")
+        << "host key"
+        << "ssh to quarn-test-cluster failed with exit code 255: " << true;
     QTest::newRow("unreadable extra options") << "options"
-                                              << "";
+                                              << "" << false;
 }
 
 void TestClusterRunner::failuresReachTheLog()
 {
     QFETCH(QString, what);
     QFETCH(QString, message);
+    QFETCH(bool, ssh);
     ClusterRunner runner;
     if (what == "partition")
         settings.partition = "nosuch";
+    if (what == "time")
+        settings.timeLimit = "soon";
     if (what == "options")
         settings.extraOptions = "--comment \"open";
-    configure(runner, what == "host key", {"$COMMANDS"});
+    configure(runner, ssh, {"$COMMANDS"});
     if (what == "host key")
         runner.setSshOptions({"-F", state + "/ssh/config", "-o", "UserKnownHostsFile=/dev/null"});
     JobRecord record(runner);
@@ -302,8 +322,16 @@ void TestClusterRunner::failuresReachTheLog()
     // The window puts the reason in the Log pane: the command's own words follow its name.
     const QString reason = record.outcome().reason;
     QVERIFY2(reason.startsWith(message), qPrintable(reason));
-    QVERIFY2(reason.contains(what == "partition" ? "partition" : "Host key verification failed"),
-        qPrintable(reason));
+    const QString words = what == "partition" ? "partition"
+        : what == "time"                      ? "Invalid --time"
+                                              : "Host key verification failed";
+    QVERIFY2(reason.contains(words), qPrintable(reason));
+    // Said once: the window adds it to the Log pane with the outcome.
+    QVERIFY2(!record.err.contains(words), qPrintable(record.err));
+    // A folder made for a job that never came is taken away again.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QDir(settings.workFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList(),
+        30000);
 }
 
 void TestClusterRunner::fetchAsksBeforeReplacing()
@@ -386,7 +414,8 @@ void TestClusterRunner::refusedTrialSubmitsNothing()
     const QString reason = record.outcome().reason;
     QVERIFY2(reason.startsWith("sbatch failed with exit code 1: "), qPrintable(reason));
     QVERIFY2(reason.contains("Requested node configuration is not available"), qPrintable(reason));
-    QVERIFY(record.err.contains(reason));
+    // Said once: the window puts the reason in the Log pane with the outcome.
+    QVERIFY(!record.err.contains(reason));
 
     QProcess queue;
     queue.start("squeue", {"-h", "-o", "%Z"});
@@ -473,6 +502,98 @@ void TestClusterRunner::sharedFolderRunsInPlace()
     QCOMPARE(readBytes(folder.filePath("shared.imp")),
         "DATA: " + project.filePath("my data.dat").toUtf8() + ";\nNIMPS: 5;\n");
     QVERIFY(!QDir(settings.workFolder).exists());
+}
+
+void TestClusterRunner::forgottenJobEndsWithItsKeptStatus_data()
+{
+    QTest::addColumn<bool>("ssh");
+    QTest::addColumn<QByteArray>("status"); // empty: no status file
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("success") << false << QByteArray("0\n") << int(RunOutcome::Finished) << 0;
+    QTest::newRow("success through ssh")
+        << true << QByteArray("0\n") << int(RunOutcome::Finished) << 0;
+    QTest::newRow("exit code 5 through ssh")
+        << true << QByteArray("5\n") << int(RunOutcome::Finished) << 5;
+    QTest::newRow("no status kept") << false << QByteArray() << int(RunOutcome::Failed) << 0;
+}
+
+// A job the scheduler never had, or has forgotten: its folder says how the tool ended.
+void TestClusterRunner::forgottenJobEndsWithItsKeptStatus()
+{
+    QFETCH(bool, ssh);
+    QFETCH(QByteArray, status);
+    QFETCH(int, kind);
+    QFETCH(int, exitCode);
+    const QString id = "3999999";
+    QVERIFY(QDir().mkpath(settings.workFolder));
+    const QString folder = settings.workFolder;
+    writeFixture(
+        dir, QDir(dir.path()).relativeFilePath(folder + "/quarn-" + id + ".out"), "done, exit 0\n");
+    if (!status.isEmpty())
+        writeFixture(dir, QDir(dir.path()).relativeFilePath(folder + "/quarn-exit-status"), status);
+
+    ClusterRunner runner;
+    configure(runner, ssh, {});
+    JobRecord record(runner);
+    runner.follow({id, folder, ssh ? "quarn-test-cluster" : "", {}});
+    QVERIFY(record.ended.wait(60000));
+    QCOMPARE(record.out, QString("done, exit 0\n"));
+    QCOMPARE(int(record.outcome().kind), kind);
+    QCOMPARE(record.outcome().exitCode, exitCode);
+    if (status.isEmpty())
+        QVERIFY2(record.outcome().reason.contains("no longer knows job " + id),
+            qPrintable(record.outcome().reason));
+}
+
+// Stop pressed while the job folder is still being made: no job comes, and no folder stays.
+void TestClusterRunner::stopBeforeSubmissionSubmitsNothing()
+{
+    ClusterRunner runner;
+    configure(runner, true, {"$COMMANDS", "--sleep", "120000"});
+    JobRecord record(runner);
+    QVERIFY(runner.run(commandFile("early.imp", "early.dat")));
+    runner.stop();
+    QVERIFY(runner.isRunning()); // until the steps under way have come back
+    QVERIFY(record.ended.wait(60000));
+    QCOMPARE(record.started.count(), 0);
+    QCOMPARE(int(record.outcome().kind), int(RunOutcome::Stopped));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QDir(settings.workFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList(),
+        30000);
+}
+
+// Stop pressed while sbatch is at work: the job it makes is cancelled as soon as it has a number.
+void TestClusterRunner::stopWhileSubmittingCancelsTheJob()
+{
+    // An sbatch that says it was called, then waits for the test before it submits; the trial
+    // submission before it passes straight through.
+    QVERIFY(QDir(dir.path()).mkpath("slow sbatch"));
+    const QString called = dir.filePath("sbatch called");
+    const QString wrapper = writeFixture(dir, "slow sbatch/sbatch",
+        ("#!/bin/sh\ncase \" $* \" in *\" --test-only \"*) exec "
+            + ClusterJob::shellQuote(QStandardPaths::findExecutable("sbatch"))
+            + " \"$@\";; esac\ntouch " + ClusterJob::shellQuote(called) + "\nwhile [ ! -e "
+            + ClusterJob::shellQuote(goFile()) + " ]; do sleep 0.1; done\nexec "
+            + ClusterJob::shellQuote(QStandardPaths::findExecutable("sbatch")) + " \"$@\"\n")
+            .toUtf8());
+    QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(QFileInfo(wrapper).absolutePath()) + ":" + path);
+
+    ClusterRunner runner;
+    configure(runner, false, {"$COMMANDS", "--sleep", "120000"});
+    JobRecord record(runner);
+    QVERIFY(runner.run(commandFile("midway.imp", "midway.dat")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(called), 60000);
+    qputenv("PATH", path);
+    runner.stop();
+    go();
+    QVERIFY(record.ended.wait(60000));
+    QCOMPARE(record.started.count(), 1);
+    // The scheduler's word: the job ran and was cancelled, rather than never submitted.
+    QCOMPARE(int(record.outcome().kind), int(RunOutcome::Stopped));
+    QVERIFY2(record.outcome().reason.startsWith("CANCELLED"), qPrintable(record.outcome().reason));
 }
 
 QTEST_MAIN(TestClusterRunner)

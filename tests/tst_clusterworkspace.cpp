@@ -2,10 +2,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -13,12 +15,15 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTcpServer>
 #include <QTest>
 #include <QTextEdit>
 
+#include "clusterjoblist.h"
 #include "csettings.h"
 #include "dclusterresources.h"
 #include "fixtures.h"
+#include "jobcanceller.h"
 #include "mainwindow.h"
 #include "mclusterstore.h"
 #include "modalwatcher.h"
@@ -45,6 +50,9 @@ private slots:
     void closeCanCancelTheJob();
     void resourcesFormChecksAndKeeps();
     void submitAllStartsWhatIsNotRunning();
+    void runningFromStart();
+    void cancelOfAnUnreachableHostIsKept();
+    void failedSubmissionIsSaidOnce();
 
 private:
     Workspace* open(const QString& vPath);
@@ -61,6 +69,7 @@ private:
         return vWindow->findChild<QTextEdit*>(vName)->toPlainText();
     }
     static QString jobState(const QString& vId);
+    static ClusterJobRecord recordOf(const QString& vId);
     // A job told to wait for this file goes on once the test has seen what it waited for.
     QString goFile() const { return dir.filePath(QString("go ") + QTest::currentTestFunction()); }
     void go() const;
@@ -130,6 +139,14 @@ QString TestClusterWorkspace::jobState(const QString& vId)
         .section(' ', 0, 0);
 }
 
+ClusterJobRecord TestClusterWorkspace::recordOf(const QString& vId)
+{
+    for (const ClusterJobRecord& job : ClusterJobList::instance().jobs())
+        if (job.id == vId)
+            return job;
+    return ClusterJobRecord();
+}
+
 void TestClusterWorkspace::runTargetIsRememberedPerFile()
 {
     const QString other = writeFixture(dir, "other.imp", "NIMPS: 5;\n");
@@ -196,6 +213,21 @@ void TestClusterWorkspace::jobLeftRunningIsOfferedAgain()
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!window);
+    const QList<ClusterJobRecord> kept = ClusterJobList::instance().jobs();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().commandFile, commandFile);
+    QVERIFY(!kept.first().hasEnded());
+    {
+        // Not now: the record stays, and the next open asks again.
+        ModalWatcher watcher;
+        watcher.answerMessageBox(QMessageBox::No);
+        QPointer<Workspace> notNow = open(commandFile);
+        QCOMPARE(watcher.seen().size(), 1);
+        QVERIFY(action(notNow, "actionRun")->isEnabled());
+        QVERIFY(!action(notNow, "actionFetchResults")->isEnabled());
+        QCOMPARE(ClusterJobList::instance().jobs().size(), 1);
+        notNow->close();
+    }
     go();
 
     ModalWatcher watcher;
@@ -224,10 +256,16 @@ void TestClusterWorkspace::jobLeftRunningIsOfferedAgain()
     QTRY_VERIFY_WITH_TIMEOUT(action(again, "actionFetchResults")->isEnabled(), 30000);
     QCOMPARE(readBytes(fetched), QByteArray("mine"));
 
-    // Offered once: the next open asks nothing.
+    QVERIFY(recordOf(kept.first().id).fetched);
+
+    // Ended, it is not offered again, and its results can still be fetched after a reopen.
     again->close();
     QPointer<Workspace> third = open(commandFile);
     QCOMPARE(watcher.seen().size(), 2);
+    QVERIFY(action(third, "actionFetchResults")->isEnabled());
+    QVERIFY(QFile::remove(fetched));
+    action(third, "actionFetchResults")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(fetched), 30000);
 }
 
 void TestClusterWorkspace::closeCanCancelTheJob()
@@ -257,7 +295,114 @@ void TestClusterWorkspace::closeCanCancelTheJob()
         QVERIFY(window->close());
     }
     QTRY_VERIFY_WITH_TIMEOUT(jobState(id) == "CANCELLED", 30000);
-    QVERIFY(MClusterStore().leftJob(commandFile).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(recordOf(id).state, QString("CANCELLED"), 30000);
+    QVERIFY(recordOf(id).hasEnded());
+}
+
+// Submission takes several logins: from Start on, the run is under way and only Stop is offered.
+void TestClusterWorkspace::runningFromStart()
+{
+    MSettings().setCommandLineToolParams({"$COMMANDS", "--sleep", "120000"});
+    QPointer<Workspace> window = open(commandFile);
+    const QDir jobs(dir.filePath("jobs"));
+    const int before = jobs.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    action(window, "actionTargetCluster")->trigger();
+    action(window, "actionRun")->trigger();
+    QVERIFY(!action(window, "actionRun")->isEnabled());
+    QVERIFY(action(window, "actionStop")->isEnabled());
+    QVERIFY(!action(window, "actionTargetLocal")->isEnabled());
+    QVERIFY(!window->findChild<QComboBox*>("cmbRunTarget")->isEnabled());
+    // Even when asked by other ways than the disabled ones, neither happens.
+    action(window, "actionTargetLocal")->trigger();
+    QVERIFY(action(window, "actionTargetCluster")->isChecked());
+    QMetaObject::invokeMethod(window.data(), "on_actionRun_triggered");
+    QTRY_VERIFY_WITH_TIMEOUT(status(window).startsWith("Running on "), 60000);
+    QCOMPARE(jobs.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before + 1);
+    QCOMPARE(ClusterJobList::instance().jobs().size(), 1);
+    const QString id = ClusterJobList::instance().jobs().first().id;
+    QCOMPARE(recordOf(id).state, QString("RUNNING"));
+    QVERIFY(!pane(window, "te_Log").contains("Empty"));
+
+    action(window, "actionStop")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(status(window).startsWith("Stopped after "), 60000);
+    QCOMPARE(jobState(id), QString("CANCELLED"));
+    QCOMPARE(recordOf(id).state, QString("STOPPED"));
+    QVERIFY(action(window, "actionRun")->isEnabled());
+    QVERIFY(action(window, "actionTargetLocal")->isEnabled());
+
+    // Stop straight after Start: no job is left running.
+    action(window, "actionRun")->trigger();
+    QVERIFY(!action(window, "actionRun")->isEnabled());
+    action(window, "actionStop")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(action(window, "actionRun")->isEnabled(), 60000);
+    QVERIFY(status(window).startsWith("Stopped after "));
+    for (const ClusterJobRecord& job : ClusterJobList::instance().jobs())
+        QTRY_VERIFY_WITH_TIMEOUT(jobState(job.id) == "CANCELLED", 30000);
+}
+
+// The window closes at once; the cancel goes on without it and, unanswered, is kept as such.
+void TestClusterWorkspace::cancelOfAnUnreachableHostIsKept()
+{
+    QTcpServer silent; // takes the connection, never says a word
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    ClusterJobRecord job;
+    job.commandFile = commandFile;
+    job.id = "77";
+    job.folder = dir.filePath("jobs/far");
+    job.loginHost = QString("ssh://127.0.0.1:%1").arg(silent.serverPort());
+    job.submitted = QDateTime::currentDateTime();
+    job.state = ClusterJobRecord::Running;
+    ClusterJobList::instance().put(job);
+    JobCanceller::instance().setTimeout(3000);
+    QSignalSpy cancelled(&JobCanceller::instance(), &JobCanceller::did_cancel);
+
+    QPointer<Workspace> window;
+    {
+        ModalWatcher watcher;
+        watcher.answerMessageBox(QMessageBox::Yes); // follow it
+        window = open(commandFile);
+        QVERIFY(action(window, "actionStop")->isEnabled());
+        watcher.answerMessageBox(QMessageBox::Yes); // cancel the job
+        QVERIFY(window->close());
+        QCOMPARE(watcher.seen().size(), 2);
+    }
+    // Closed before any answer could have come.
+    QVERIFY(recordOf("77").state != "CANCEL_UNCONFIRMED");
+    QTRY_COMPARE_WITH_TIMEOUT(recordOf("77").state, QString("CANCEL_UNCONFIRMED"), 30000);
+    QVERIFY(!recordOf("77").hasEnded());
+    const QList<QVariant> said = cancelled.takeLast();
+    QCOMPARE(said.at(0).value<ClusterJobRecord>().id, QString("77"));
+    QVERIFY(!said.at(1).toString().isEmpty());
+}
+
+// sbatch refuses the job: its reason once in the Log, the status in the status bar, no folder.
+void TestClusterWorkspace::failedSubmissionIsSaidOnce()
+{
+    ClusterSettings cluster = MClusterStore().cluster();
+    cluster.partition = "nosuch";
+    MClusterStore().setCluster(cluster);
+    MSettings().setCommandLineToolParams({"$COMMANDS"});
+    const int before
+        = QDir(dir.filePath("jobs")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    QPointer<Workspace> window = open(commandFile);
+    action(window, "actionTargetCluster")->trigger();
+    action(window, "actionRun")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(status(window).startsWith("Could not start"), 60000);
+    QTRY_VERIFY(pane(window, "te_Log").contains("Could not start"));
+    const QString log = pane(window, "te_Log");
+    QCOMPARE(log.count("Could not start"), 1);
+    QCOMPARE(log.count("sbatch failed with exit code 1"), 1);
+    QVERIFY(action(window, "actionRun")->isEnabled());
+    QVERIFY(ClusterJobList::instance().jobs().isEmpty());
+    QTRY_COMPARE(
+        QDir(dir.filePath("jobs")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), before);
+
+    // Shown with the Log pane alone.
+    auto* label = window->findChild<QLabel*>("lblRunStatus");
+    QVERIFY(window->findChild<QDockWidget*>("dockLog")->isVisible());
+    QVERIFY(!window->findChild<QDockWidget*>("dockOut")->isVisible());
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->parentWidget(), window->findChild<QStatusBar*>("statusbar"));
 }
 
 void TestClusterWorkspace::resourcesFormChecksAndKeeps()
@@ -343,9 +488,12 @@ void TestClusterWorkspace::submitAllStartsWhatIsNotRunning()
     go();
     QTRY_VERIFY_WITH_TIMEOUT(status(idle).startsWith("Finished with exit code 0"), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(status(busy).startsWith("Finished with exit code 0"), 60000);
+    // Both jobs' results are still on the cluster: quitting reminds of them.
     ModalWatcher watcher;
+    watcher.answerMessageBox(QMessageBox::Yes);
     QVERIFY(main.close());
-    QCOMPARE(watcher.seen().size(), 0);
+    QCOMPARE(watcher.seen().size(), 1);
+    QVERIFY(watcher.seen().at(0).text.startsWith("The results of these jobs were never fetched:"));
 }
 
 QTEST_MAIN(TestClusterWorkspace)

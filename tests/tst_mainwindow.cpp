@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTableWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -21,9 +23,12 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "clusterjoblist.h"
 #include "csettings.h"
+#include "dclusterjobs.h"
 #include "fixtures.h"
 #include "mainwindow.h"
+#include "mclusterstore.h"
 #include "modalwatcher.h"
 #include "recentfiles.h"
 #include "settingsobjects.h"
@@ -69,6 +74,8 @@ private slots:
     void dataFilesGoToImport_data();
     void dataFilesGoToImport();
     void dropOnEditorOpensTheFile();
+    void quitRemindsOfUnfetchedResults();
+    void jobListFollowsInTheProjectWindow();
 
 private:
     static QMdiArea* area(MainWindow& vWindow)
@@ -170,7 +177,8 @@ void TestMainWindow::menusAndToolBar()
         (QStringList {"actionNew", "actionOpen", "menuRecentFiles", "-", "actionSave_All",
             "actionClose_All", "-", "actionQuit"}));
     QCOMPARE(window.findChild<QMenu*>("menuRecentFiles")->title(), QString("Open Recent"));
-    QCOMPARE(menu("menuTools"), (QStringList {"actionImport", "-", "actionSettings"}));
+    QCOMPARE(menu("menuTools"),
+        (QStringList {"actionImport", "actionClusterJobs", "-", "actionSettings"}));
     QCOMPARE(menu("menuWindows"),
         (QStringList {"actionFull_Screen", "actionMaximize", "actionMinimize", "-",
             "actionMaximizeAll", "actionMinimizeAll", "actionCascadeAll", "actionTileAll", "-",
@@ -795,6 +803,87 @@ void TestMainWindow::dropOnEditorOpensTheFile()
     titles.sort();
     QCOMPARE(titles, (QStringList {dropped, open}));
     QVERIFY(window.close());
+}
+
+static ClusterJobRecord keptJob(const QString& vId, const QString& vFile, bool vEnded)
+{
+    ClusterJobRecord job;
+    job.commandFile = vFile;
+    job.id = vId;
+    job.folder = "/nowhere/" + vId;
+    job.submitted = QDateTime::currentDateTime();
+    job.state = vEnded ? ClusterJobRecord::Finished : ClusterJobRecord::Running;
+    if (vEnded)
+        job.ended = job.submitted;
+    return job;
+}
+
+// Finished jobs whose results never came back are named before the program goes; fetched
+// ones and ones still running are not.
+void TestMainWindow::quitRemindsOfUnfetchedResults()
+{
+    ClusterJobRecord fetched = keptJob("1", "/p/done.imp", true);
+    fetched.fetched = true;
+    MClusterStore().setJobs({keptJob("5", "/p/model.imp", true), fetched,
+        keptJob("6", "/p/running.imp", false), keptJob("7", "/p/other.imp", true)});
+    MainWindow window;
+    window.show();
+    ModalWatcher watcher;
+    watcher.answerMessageBox(QMessageBox::Cancel);
+    QVERIFY(!window.close());
+    QCOMPARE(watcher.seen().size(), 1);
+    const ModalWatcher::Seen box = watcher.seen().first();
+    QCOMPARE(box.text,
+        QString("The results of these jobs were never fetched:\njob 5 of /p/model.imp\njob 7 of "
+                "/p/other.imp"));
+    QStringList buttons = box.buttonTexts;
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList {"Fetch them first", "Quit anyway"}));
+    QCOMPARE(box.defaultButton, QMessageBox::Cancel);
+    // The list they are fetched from is open.
+    auto* list = window.findChild<DClusterJobs*>();
+    QVERIFY(list && list->isVisible());
+    QCOMPARE(list->findChild<QTableWidget*>("tblClusterJobs")->rowCount(), 4);
+
+    watcher.answerMessageBox(QMessageBox::Yes);
+    QVERIFY(window.close());
+    QCOMPARE(watcher.seen().size(), 2);
+    MClusterStore().setJobs({});
+}
+
+// Follow in the job list opens the command file's window and follows the job there, without
+// that window's own offer to follow it.
+void TestMainWindow::jobListFollowsInTheProjectWindow()
+{
+    QTemporaryDir dir;
+    const QString file = writeFixture(dir, "far.imp", "NIMPS: 5;\n");
+    QTcpServer silent; // the login host takes the connection and never answers
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    ClusterJobRecord job = keptJob("8", file, false);
+    job.loginHost = QString("ssh://127.0.0.1:%1").arg(silent.serverPort());
+    MClusterStore().setJobs({job});
+
+    MainWindow window;
+    window.show();
+    window.findChild<QAction*>("actionClusterJobs")->trigger();
+    auto* list = window.findChild<DClusterJobs*>();
+    QVERIFY(list);
+    list->findChild<QTableWidget*>("tblClusterJobs")->selectRow(0);
+    ModalWatcher watcher;
+    QTest::mouseClick(list->findChild<QPushButton*>("btnClusterJobFollow"), Qt::LeftButton);
+    auto* project = window.findChild<Workspace*>();
+    QVERIFY(project);
+    QCOMPARE(project->fileName(), file);
+    QVERIFY(watcher.seen().isEmpty());
+    QVERIFY(project->findChild<QAction*>("actionStop")->isEnabled());
+    QVERIFY(project->findChild<QAction*>("actionTargetCluster")->isChecked());
+
+    watcher.answerMessageBox(QMessageBox::No); // leave it running
+    QVERIFY(window.close());
+    QCOMPARE(watcher.seen().size(), 1);
+    QVERIFY(watcher.seen().first().text.contains("Job 8 is still running"));
+    QCOMPARE(ClusterJobList::instance().jobs().size(), 1);
+    MClusterStore().setJobs({});
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -14,6 +14,8 @@ private slots:
     void perFileEntries_data();
     void perFileEntries();
     void fileResourcesOverTheDefaults();
+    void jobRecordsRoundTrip();
+    void leftJobsOfEarlierVersionsAreTakenOver();
 };
 
 void TestMClusterStore::clusterDefaultsAndRoundTrip()
@@ -60,43 +62,101 @@ void TestMClusterStore::clusterDefaultsAndRoundTrip()
 // A command file's path, slashes and blanks included, is one key; an empty value forgets it.
 void TestMClusterStore::perFileEntries_data()
 {
-    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("value");
-    QTest::newRow("run target") << "target"
-                                << "Cluster/Targets/%2Fhome%2Fa%20b%2Fmodel.imp"
+    QTest::newRow("run target") << "Cluster/Targets/%2Fhome%2Fa%20b%2Fmodel.imp"
                                 << QVariant(QString("cluster"));
-    QTest::newRow("left job") << "job"
-                              << "Cluster/Jobs/%2Fhome%2Fa%20b%2Fmodel.imp"
-                              << QVariant(QStringList {"42", "/jobs/model-1", "me@login"});
 }
 
 void TestMClusterStore::perFileEntries()
 {
-    QFETCH(QString, kind);
     QFETCH(QString, key);
     QFETCH(QVariant, value);
     const QString file = "/home/a b/model.imp";
-    const auto write = [&](const QVariant& vValue) {
-        if (kind == "target")
-            MClusterStore().setRunTarget(file, vValue.toString());
-        else
-            MClusterStore().setLeftJob(file, vValue.toStringList());
-    };
-    const auto read = [&]() {
-        return kind == "target" ? QVariant(MClusterStore().runTarget(file))
-                                : QVariant(MClusterStore().leftJob(file));
-    };
+    const auto write
+        = [&](const QVariant& vValue) { MClusterStore().setRunTarget(file, vValue.toString()); };
+    const auto read = [&]() { return QVariant(MClusterStore().runTarget(file)); };
 
     write(value);
     QCOMPARE(QSettings().value(key), value);
     QCOMPARE(read(), value);
     const QString other = "/home/a b/other.imp";
-    QVERIFY(MClusterStore().runTarget(other).isEmpty() && MClusterStore().leftJob(other).isEmpty());
+    QVERIFY(MClusterStore().runTarget(other).isEmpty());
 
     write(QVariant());
     QVERIFY(!QSettings().contains(key));
-    QCOMPARE(read(), kind == "target" ? QVariant(QString()) : QVariant(QStringList()));
+    QCOMPARE(read(), QVariant(QString()));
+}
+
+static ClusterJobRecord record(const QString& vId, const QString& vFile)
+{
+    ClusterJobRecord job;
+    job.commandFile = vFile;
+    job.id = vId;
+    job.folder = "/jobs/" + vId;
+    job.loginHost = "me@login";
+    job.inputs = QStringList {"model.imp", "survey.dat"};
+    job.submitted = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));
+    job.state = ClusterJobRecord::Running;
+    return job;
+}
+
+// Every field survives, in order; a shorter list leaves nothing of the longer one behind.
+void TestMClusterStore::jobRecordsRoundTrip()
+{
+    QVERIFY(MClusterStore().jobs().isEmpty());
+    ClusterJobRecord ended = record("7", "/home/a b/model.imp");
+    ended.state = ClusterJobRecord::Finished;
+    ended.exitCode = 3;
+    ended.ended = ended.submitted.addSecs(90);
+    ended.fetched = true;
+    MClusterStore().setJobs({ended, record("8", "/home/other.imp"), record("9", "/x.imp")});
+
+    const QList<ClusterJobRecord> read = MClusterStore().jobs();
+    QCOMPARE(read.size(), 3);
+    QCOMPARE(read[0].commandFile, ended.commandFile);
+    QCOMPARE(read[0].id, QString("7"));
+    QCOMPARE(read[0].folder, ended.folder);
+    QCOMPARE(read[0].loginHost, ended.loginHost);
+    QCOMPARE(read[0].inputs, ended.inputs);
+    QCOMPARE(read[0].submitted, ended.submitted);
+    QCOMPARE(read[0].state, QString("COMPLETED"));
+    QCOMPARE(read[0].exitCode, 3);
+    QCOMPARE(read[0].ended, ended.ended);
+    QVERIFY(read[0].fetched);
+    QVERIFY(!read[0].hasUnfetchedResults());
+    QVERIFY(!read[1].hasEnded() && !read[1].fetched);
+    QCOMPARE(read[2].id, QString("9"));
+
+    MClusterStore().setJobs({read[1]});
+    QCOMPARE(MClusterStore().jobs().size(), 1);
+    QCOMPARE(MClusterStore().jobs().first().id, QString("8"));
+}
+
+// The single job per file that earlier versions kept (number, folder, login host, inputs)
+// becomes a record once, and the old entries go.
+void TestMClusterStore::leftJobsOfEarlierVersionsAreTakenOver()
+{
+    MClusterStore().setJobs({record("5", "/kept.imp")});
+    QSettings().setValue("Cluster/Jobs/%2Fhome%2Fa%20b%2Fmodel.imp",
+        QStringList {"42", "/jobs/model-1", "me@login", "model.imp", "survey.dat"});
+    QSettings().setValue("Cluster/Jobs/%2Fbroken.imp", QStringList {"43"});
+
+    const QList<ClusterJobRecord> jobs = MClusterStore().jobs();
+    QCOMPARE(jobs.size(), 2);
+    QCOMPARE(jobs[0].id, QString("5"));
+    QCOMPARE(jobs[1].commandFile, QString("/home/a b/model.imp"));
+    QCOMPARE(jobs[1].id, QString("42"));
+    QCOMPARE(jobs[1].folder, QString("/jobs/model-1"));
+    QCOMPARE(jobs[1].loginHost, QString("me@login"));
+    QCOMPARE(jobs[1].inputs, (QStringList {"model.imp", "survey.dat"}));
+    QVERIFY(!jobs[1].hasEnded());
+    QVERIFY(QSettings().childGroups().contains("Cluster"));
+    QSettings settings;
+    settings.beginGroup("Cluster");
+    QVERIFY(!settings.childGroups().contains("Jobs"));
+    settings.endGroup();
+    QCOMPARE(MClusterStore().jobs().size(), 2); // taken over once
 }
 
 // A field a file leaves empty follows the Cluster settings, also after they change.

@@ -42,7 +42,10 @@ void TestRemoteShell::initTestCase()
     writeFixture(dir, "bin/ssh",
         "#!/bin/sh\n"
         "n=$(( $(ls \"$FAKE_SSH_DIR\" | wc -l) + 1 ))\n"
-        "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo; cat; } > \"$FAKE_SSH_DIR/$n\"\n"
+        "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo; } > \"$FAKE_SSH_DIR/$n\"\n"
+        "for last; do :; done\n"
+        "if [ -n \"$FAKE_SSH_RUN\" ]; then exec sh -c \"$last\"; fi\n"
+        "cat >> \"$FAKE_SSH_DIR/$n\"\n"
         "if [ \"$n\" = \"$FAKE_SSH_FAIL_AT\" ]; then echo \"$FAKE_SSH_ERROR\" >&2; "
         "exit \"$FAKE_SSH_CODE\"; fi\n"
         "for last; do :; done\n"
@@ -58,6 +61,7 @@ void TestRemoteShell::init()
     QVERIFY(QDir().mkpath(calls));
     qputenv("FAKE_SSH_DIR", QFile::encodeName(calls));
     qputenv("FAKE_SSH_FAIL_AT", "0");
+    qunsetenv("FAKE_SSH_RUN");
 }
 
 RemoteShell::Result TestRemoteShell::execute(RemoteShell& vShell, const QString& vHost,
@@ -89,17 +93,27 @@ void TestRemoteShell::failuresNameWhoFailed_data()
     QTest::addColumn<QStringList>("command");
     QTest::addColumn<int>("sshCode");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("runs"); // the fake ssh runs the command, as a login host would
     QTest::newRow("here, the command's code and words")
         << "" << QStringList {"sh", "-c", "echo ' no room ' >&2; exit 3"} << 0
-        << "sh failed with exit code 3: no room";
+        << "sh failed with exit code 3: no room" << false;
     QTest::newRow("here, no such program") << "" << QStringList {"quarn-no-such-program"} << 0
-                                           << "Could not run quarn-no-such-program: ";
+                                           << "Could not run quarn-no-such-program: " << false;
     QTest::newRow("through ssh, the command's code")
         << "login" << QStringList {"sbatch", "job.sh"} << 1
-        << "sbatch failed with exit code 1: no room";
+        << "sbatch failed with exit code 1: no room" << false;
     QTest::newRow("through ssh, ssh's own failure")
         << "login" << QStringList {"sbatch", "job.sh"} << 255
-        << "ssh failed with exit code 255: no room";
+        << "ssh to login failed with exit code 255: no room" << false;
+    // sbatch ends with 255 on a bad option, as ssh does when it fails.
+    QTest::newRow("through ssh, the command's 255")
+        << "login"
+        << QStringList {"sh", "-c",
+               "echo 'sbatch: error: Invalid --time specification' >&2; exit 255"}
+        << 0 << "sh failed with exit code 255: sbatch: error: Invalid --time specification" << true;
+    QTest::newRow("through ssh, the command's words only")
+        << "login" << QStringList {"sh", "-c", "echo 'no room' >&2; exit 4"} << 0
+        << "sh failed with exit code 4: no room" << true;
 }
 
 void TestRemoteShell::failuresNameWhoFailed()
@@ -108,13 +122,18 @@ void TestRemoteShell::failuresNameWhoFailed()
     QFETCH(QStringList, command);
     QFETCH(int, sshCode);
     QFETCH(QString, message);
-    qputenv("FAKE_SSH_FAIL_AT", "1");
+    QFETCH(bool, runs);
+    if (runs)
+        qputenv("FAKE_SSH_RUN", "1");
+    qputenv("FAKE_SSH_FAIL_AT", runs ? "0" : "1");
     qputenv("FAKE_SSH_CODE", QByteArray::number(sshCode));
     qputenv("FAKE_SSH_ERROR", "no room");
     RemoteShell shell;
     const RemoteShell::Result result = execute(shell, host, command);
     QVERIFY2(result.error.startsWith(message), qPrintable(result.error));
     QVERIFY(result.exitCode != 0);
+    if (runs) // the exit status came back as the command's, and its mark went
+        QCOMPARE(result.error, message);
 }
 
 // A path that a shell would split or expand arrives as one word, the content byte for byte.
@@ -135,12 +154,26 @@ void TestRemoteShell::uploadThroughSshKeepsEveryWord()
     QCOMPARE(result.exitCode, 0);
     const QList<QByteArray> made = calls();
     QCOMPARE(made.size(), 1);
-    const QString expected = QStringList {"-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=yes",
-                                 "-F", "my config", "--", "user@login",
-                                 ClusterJob::shellCommand({"sh", "-c", "cat > \"$1\"", "sh", path})}
-                                 .join('\n')
+    const QString expected
+        = QStringList {"-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=yes", "-F", "my config",
+              "--", "user@login",
+              RemoteShell::remoteCommand({"sh", "-c", "cat > \"$1\"", "sh", path})}
+              .join('\n')
         + "\n\n";
     QCOMPARE(made[0], expected.toUtf8() + content);
+
+    // Run by a shell as a login host would: the same path, the same bytes.
+    qputenv("FAKE_SSH_RUN", "1");
+    const QString local = dir.filePath("it's $(touch PWNED) `x`\n.imp");
+    done = false;
+    shell.writeFile("user@login", local, content, [&](const RemoteShell::Result& vResult) {
+        result = vResult;
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+    QCOMPARE(result.error, QString());
+    QCOMPARE(readBytes(local), content);
+    QVERIFY(!QFileInfo::exists("PWNED") && !QFileInfo::exists(dir.filePath("PWNED")));
 }
 
 void TestRemoteShell::localWrite()
@@ -164,7 +197,7 @@ void TestRemoteShell::runStopsAtTheFailingStep_data()
     QTest::addColumn<int>("failAt");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unreachable host") << 1 << 255 << "ssh failed with exit code 255: oops";
+    QTest::newRow("unreachable host") << 1 << 255 << "ssh to login failed with exit code 255: oops";
     QTest::newRow("command file upload") << 2 << 1 << "sh failed with exit code 1: oops";
     QTest::newRow("data file upload") << 3 << 1 << "sh failed with exit code 1: oops";
     QTest::newRow("batch script") << 4 << 1 << "sh failed with exit code 1: oops";

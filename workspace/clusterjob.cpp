@@ -59,7 +59,12 @@ QString batchScript(
             + QStringLiteral(" > ") + target + QStringLiteral(" || exit 1\n");
         command[vTaskFile + 1] = target;
     }
-    return script + QLatin1String("exec ") + command.join(QLatin1Char(' ')) + QLatin1Char('\n');
+    // The status is kept in the job folder, where it outlives the scheduler's memory of the job.
+    return script + command.join(QLatin1Char(' '))
+        + QStringLiteral(
+            "\ns=$?\nprintf '%s\\n' \"$s\" > %1${SLURM_ARRAY_TASK_ID:+_$SLURM_ARRAY_TASK_ID}\n"
+            "exit \"$s\"\n")
+              .arg(QLatin1String(exitStatusFile));
 }
 
 QStringList splitWords(const QString& vText, bool* vOk)

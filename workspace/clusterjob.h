@@ -16,6 +16,9 @@ QString shellCommand(const QStringList& vArguments);
 // Words as a shell splits them, with nothing expanded; false in vOk for an unclosed quote.
 QStringList splitWords(const QString& vText, bool* vOk);
 
+// The file in the job folder that the batch script writes the tool's exit status to; a task of
+// an array writes it with "_" and its index after the name.
+const char* const exitStatusFile = "quarn-exit-status";
 // vSetupLines run first, as typed. vTaskFile >= 0: that argument is the command file's path, and
 // the tool gets a copy of it in which the task's index stands for every ${TASK}.
 QString batchScript(const QString& vTool, const QStringList& vArguments,

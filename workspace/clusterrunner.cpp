@@ -55,22 +55,6 @@ bool ClusterRunner::isRunning() const
     return running;
 }
 
-void ClusterRunner::cancelNow()
-{
-    if (!current.id.isEmpty()) {
-        QString program;
-        QStringList arguments;
-        shell.commandLine(
-            current.loginHost, {QStringLiteral("scancel"), current.id}, &program, &arguments);
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForFinished(30000) || process.exitCode() != 0)
-            qWarning().noquote() << "scancel" << current.id
-                                 << "failed:" << trimmedText(process.readAllStandardError());
-    }
-    reset();
-}
-
 ClusterRunner::Done ClusterRunner::guarded(Done vDone) const
 {
     const int generation = followGeneration;
@@ -199,18 +183,23 @@ bool ClusterRunner::compose(const QString& vFolder, QString* vError)
 
 void ClusterRunner::makeFolder()
 {
+    // Inputs and results are the user's own: nobody else on the cluster may read them.
     if (current.loginHost.isEmpty()) {
-        if (!QDir().mkpath(current.folder))
+        if (!QDir().mkpath(current.folder)
+            || !QFile::setPermissions(
+                current.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             fail(tr("Could not make the job folder %1").arg(current.folder));
-        else
+        else {
+            madeFolder = true;
             uploadCommandFile();
+        }
         return;
     }
     // The folder's full path, since the tool runs inside it and a relative path would miss.
     shell.exec(current.loginHost,
         {QStringLiteral("sh"), QStringLiteral("-c"),
-            QStringLiteral("mkdir -p -- \"$1\" && cd -- \"$1\" && pwd -P"), QStringLiteral("sh"),
-            current.folder},
+            QStringLiteral("umask 077 && mkdir -p -- \"$1\" && cd -- \"$1\" && pwd -P"),
+            QStringLiteral("sh"), current.folder},
         {}, guarded([this](const Result& vResult) { folderMade(vResult); }));
 }
 
@@ -224,6 +213,7 @@ void ClusterRunner::folderMade(const Result& vResult)
         error = tr("Could not make the job folder %1").arg(current.folder);
     if (error.isEmpty()) {
         current.folder = made;
+        madeFolder = true;
         compose(made, &error);
     }
     if (!error.isEmpty())
@@ -266,6 +256,10 @@ void ClusterRunner::upload(
 // queued.
 void ClusterRunner::submit()
 {
+    if (stopRequested) {
+        abandon();
+        return;
+    }
     shell.exec(current.loginHost, testOnly(sbatch), {},
         guarded([this](const Result& vResult) { checked(vResult); }));
 }
@@ -274,6 +268,10 @@ void ClusterRunner::checked(const Result& vResult)
 {
     if (!vResult.error.isEmpty()) {
         fail(vResult.error);
+        return;
+    }
+    if (stopRequested) {
+        abandon();
         return;
     }
     shell.exec(current.loginHost, sbatch, {},
@@ -292,21 +290,45 @@ void ClusterRunner::submitted(const Result& vResult)
         return;
     }
     current.id = id;
+    madeFolder = false; // the job's folder now, kept whatever becomes of the job
     emit did_start();
     if (stopRequested)
         stop();
     startFollowing();
 }
 
+// The window puts the reason in the Log pane with the outcome, so it is not sent on its own too.
 void ClusterRunner::fail(const QString& vMessage)
 {
     RunOutcome outcome;
     outcome.kind = RunOutcome::FailedToStart;
-    outcome.reason = vMessage;
+    outcome.reason = vMessage.trimmed();
+    removeFolder();
     reset();
-    emit did_sendErr(
-        vMessage.endsWith(QLatin1Char('\n')) ? vMessage : vMessage + QLatin1Char('\n'));
     emit did_end(outcome);
+}
+
+void ClusterRunner::abandon()
+{
+    RunOutcome outcome;
+    outcome.kind = RunOutcome::Stopped;
+    removeFolder();
+    reset();
+    emit did_end(outcome);
+}
+
+void ClusterRunner::removeFolder()
+{
+    if (!madeFolder)
+        return;
+    if (current.loginHost.isEmpty()) {
+        QDir(current.folder).removeRecursively();
+        return;
+    }
+    // Nothing waits for it: a folder left behind is only untidy.
+    shell.exec(current.loginHost,
+        {QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("--"), current.folder}, {},
+        [](const Result&) {});
 }
 
 void ClusterRunner::reset()
@@ -316,7 +338,9 @@ void ClusterRunner::reset()
     running = false;
     busy = false;
     stopRequested = false;
+    madeFolder = false;
     lastStatus.clear();
+    lastState.clear();
     lastPollError.clear();
     current = Job();
     outOffset = 0;
@@ -393,6 +417,10 @@ void ClusterRunner::poll()
         if (!state.known || !isActive(state.state)) {
             finish();
             return;
+        }
+        if (state.state != lastState) {
+            lastState = state.state;
+            emit did_see(state.state);
         }
         QString status;
         if (state.state == QLatin1String("RUNNING") || state.state == QLatin1String("COMPLETING"))
@@ -513,17 +541,40 @@ void ClusterRunner::finish()
                     {QStringLiteral("scontrol"), QStringLiteral("show"), QStringLiteral("job"),
                         QStringLiteral("-o"), current.id},
                     {}, guarded([this](const Result& vControl) {
-                        State state = fromScontrol(QString::fromUtf8(vControl.out));
-                        if (!state.known) {
-                            emit did_sendErr(vControl.error + QLatin1Char('\n'));
-                            state.state = QStringLiteral("UNKNOWN");
-                            state.reason
-                                = tr("the scheduler no longer knows job %1").arg(current.id);
-                        }
-                        finishWith(state);
+                        const State state = fromScontrol(QString::fromUtf8(vControl.out));
+                        if (state.known)
+                            finishWith(state);
+                        else
+                            readExitStatus();
                     }));
             }));
     });
+}
+
+void ClusterRunner::readExitStatus()
+{
+    auto settle = [this](const QByteArray& vStatus, bool vRead) {
+        State state;
+        bool number = false;
+        state.exitCode = trimmedText(vStatus).toInt(&number);
+        if (vRead && number) {
+            state.known = true;
+            state.state = QStringLiteral("COMPLETED");
+        } else {
+            state.state = QStringLiteral("UNKNOWN");
+            state.reason = tr("the scheduler no longer knows job %1").arg(current.id);
+        }
+        finishWith(state);
+    };
+    const QString path = jobPath(QLatin1String(exitStatusFile));
+    if (current.loginHost.isEmpty()) {
+        QFile file(path);
+        const bool read = file.open(QIODevice::ReadOnly);
+        settle(read ? file.readAll() : QByteArray(), read);
+        return;
+    }
+    shell.exec(current.loginHost, {QStringLiteral("cat"), QStringLiteral("--"), path}, {},
+        guarded([settle](const Result& vResult) { settle(vResult.out, vResult.error.isEmpty()); }));
 }
 
 void ClusterRunner::finishWith(const State& vState)
@@ -584,7 +635,7 @@ void ClusterRunner::fetchResults(
     auto fetched = std::make_shared<QStringList>();
     if (vJob.loginHost.isEmpty()) {
         for (const QString& name : QDir(vJob.folder).entryList(QDir::Files | QDir::Hidden))
-            if (!vJob.inputs.contains(name))
+            if (!vJob.inputs.contains(name) && !name.startsWith(QLatin1String(exitStatusFile)))
                 *names << name;
         fetchNext(names, fetched, vJob, vFolder, vMayReplace);
         return;
@@ -600,7 +651,8 @@ void ClusterRunner::fetchResults(
                 return;
             }
             for (const QByteArray& name : vResult.out.split('\0'))
-                if (!name.isEmpty() && !vJob.inputs.contains(QString::fromUtf8(name)))
+                if (!name.isEmpty() && !vJob.inputs.contains(QString::fromUtf8(name))
+                    && !name.startsWith(exitStatusFile))
                     *names << QString::fromUtf8(name);
             fetchNext(names, fetched, vJob, vFolder, vMayReplace);
         });

@@ -51,8 +51,6 @@ public:
     void follow(const Job& vJob);
     // Stops following and leaves the job to run; no outcome is sent.
     void leave();
-    // Cancels the job and waits for the scheduler to take the request, for a window that closes.
-    void cancelNow();
 
     // Copies what the job wrote in its folder into vFolder. vMayReplace is asked for every file
     // that exists there already; false keeps it.
@@ -61,6 +59,8 @@ public:
 
 signals:
     void did_fetch(QStringList vFiles);
+    // The scheduler's word for the job, when it changes: PENDING, RUNNING, ...
+    void did_see(QString vState);
 
 private:
     using Result = RemoteShell::Result;
@@ -83,6 +83,11 @@ private:
     void checked(const Result& vResult);
     void submitted(const Result& vResult);
     void fail(const QString& vMessage);
+    // Stopped before sbatch: nothing was submitted.
+    void abandon();
+    void removeFolder();
+    // The exit status the batch script kept, for a job the scheduler no longer knows.
+    void readExitStatus();
 
     void startFollowing();
     void poll();
@@ -107,8 +112,10 @@ private:
     bool running = false;
     bool busy = false;
     bool stopRequested = false;
+    bool madeFolder = false; // by this run, so a failed submission takes it away again
     int followGeneration = 0;
     QString lastStatus;
+    QString lastState;
     QString lastPollError;
     qint64 outOffset = 0;
     qint64 errOffset = 0;

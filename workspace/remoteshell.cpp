@@ -4,6 +4,23 @@
 #include "textfile.h"
 
 #include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+const char* const statusMark = "quarn-exit-status ";
+
+// The command's exit status from its error output, which loses the mark; -1 when ssh ended
+// before the command did (or never started it).
+int takeStatus(QByteArray* vErr)
+{
+    static const QRegularExpression mark(QStringLiteral("\\n%1(\\d+)\\n$").arg(statusMark));
+    const QRegularExpressionMatch match = mark.match(QString::fromUtf8(*vErr));
+    if (!match.hasMatch())
+        return -1;
+    vErr->chop(match.captured(0).toUtf8().size());
+    return match.captured(1).toInt();
+}
+} // namespace
 
 RemoteShell::RemoteShell(QObject* parent) : QObject(parent)
 {
@@ -36,8 +53,18 @@ void RemoteShell::commandLine(const QString& vHost, const QStringList& vCommand,
     *vProgram = QStringLiteral("ssh");
     *vArguments = QStringList {QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
                       QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=yes")}
-        + sshOptions
-        + QStringList {QStringLiteral("--"), vHost, ClusterJob::shellCommand(vCommand)};
+        + sshOptions + QStringList {QStringLiteral("--"), vHost, remoteCommand(vCommand)};
+}
+
+QString RemoteShell::remoteCommand(const QStringList& vCommand)
+{
+    // Run by sh whatever the login shell is; "$@" keeps every word as it came.
+    return ClusterJob::shellCommand(
+        QStringList {QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("\"$@\"; s=$?; printf '\\n%s%s\\n' '") + QLatin1String(statusMark)
+                + QStringLiteral("' \"$s\" >&2; exit \"$s\""),
+            QStringLiteral("sh")}
+        + vCommand);
 }
 
 void RemoteShell::exec(
@@ -58,16 +85,20 @@ void RemoteShell::exec(
         });
     const QString name = vCommand.value(0);
     connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-        [process, program, name, vDone](int vExitCode, QProcess::ExitStatus vStatus) {
+        [process, program, name, vHost, vDone](int vExitCode, QProcess::ExitStatus vStatus) {
             process->deleteLater();
             Result result;
             result.exitCode = vStatus == QProcess::NormalExit ? vExitCode : -1;
             result.out = process->readAllStandardOutput();
             result.err = process->readAllStandardError();
+            const bool remote = program == QLatin1String("ssh");
+            const int commandStatus = remote ? takeStatus(&result.err) : -1;
             if (result.exitCode != 0) {
-                // ssh answers 255 for its own failures; any other code is the command's.
+                // ssh answers 255 for its own failures, but so may the command: only the mark
+                // after the command's output tells them apart.
+                const bool sshFailed = remote && commandStatus < 0 && result.exitCode == 255;
                 const QString who
-                    = program == QLatin1String("ssh") && vExitCode != 255 ? name : program;
+                    = sshFailed ? tr("ssh to %1").arg(vHost) : (remote ? name : program);
                 result.error = tr("%1 failed with exit code %2: %3")
                                    .arg(who)
                                    .arg(result.exitCode)

@@ -30,6 +30,9 @@ public:
     // The program and arguments that run vCommand here (empty vHost) or on vHost.
     void commandLine(const QString& vHost, const QStringList& vCommand, QString* vProgram,
         QStringList* vArguments) const;
+    // What the login host's shell is given for vCommand: the command's own exit status follows
+    // its error output, so a failure of the command is never taken for one of ssh.
+    static QString remoteCommand(const QStringList& vCommand);
     void exec(
         const QString& vHost, const QStringList& vCommand, const QByteArray& vInput, Done vDone);
     void writeFile(

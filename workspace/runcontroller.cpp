@@ -1,15 +1,96 @@
 #include "runcontroller.h"
 
+#include "clusterjoblist.h"
 #include "csettings.h"
+#include "jobcanceller.h"
 #include "settingsobjects.h"
 
 RunController::RunController(QObject* parent) : QObject(parent)
 {
+    // First, so the record is up to date when the window hears of a start or an end.
+    keepRecords();
     // Only the chosen runner ever runs, so both may speak for the controller.
     passOn(&processHandling);
     passOn(&clusterRunner);
-    connect(&clusterRunner, &Runner::did_start, this, [this] { lastJob = clusterRunner.job(); });
-    connect(&clusterRunner, &ClusterRunner::did_fetch, this, &RunController::did_fetch);
+    connect(&clusterRunner, &ClusterRunner::did_fetch, this, [this](const QStringList& vFiles) {
+        ClusterJobList::instance().update(
+            fetching, [](ClusterJobRecord& vRecord) { vRecord.fetched = true; });
+        emit did_fetch(vFiles);
+    });
+}
+
+// Every job submitted or followed is in the job list, with the last state seen.
+void RunController::keepRecords()
+{
+    connect(&clusterRunner, &Runner::did_start, this, [this] {
+        const ClusterRunner::Job job = clusterRunner.job();
+        tracked = jobRecord();
+        if (following) {
+            ClusterJobList::instance().update(tracked, [](ClusterJobRecord& vRecord) {
+                vRecord.ended = QDateTime();
+                vRecord.state = QLatin1String(ClusterJobRecord::Queued);
+            });
+            return;
+        }
+        ClusterJobRecord record;
+        record.commandFile = syntaxFile;
+        record.id = job.id;
+        record.folder = job.folder;
+        record.loginHost = job.loginHost;
+        record.inputs = job.inputs;
+        record.tasks = job.tasks;
+        record.tasks = job.tasks;
+        record.submitted = QDateTime::currentDateTime();
+        record.state = QLatin1String(ClusterJobRecord::Queued);
+        ClusterJobList::instance().put(record);
+        tracked = record;
+    });
+    connect(&clusterRunner, &ClusterRunner::did_see, this, [this](const QString& vState) {
+        ClusterJobList::instance().update(
+            tracked, [&vState](ClusterJobRecord& vRecord) { vRecord.state = vState; });
+    });
+    connect(&clusterRunner, &Runner::did_end, this, [this](const RunOutcome& vOutcome) {
+        // The runner has let the job go by now; a run never submitted has no record.
+        const ClusterJobRecord ended = tracked;
+        tracked = ClusterJobRecord();
+        ClusterJobList::instance().update(ended, [&vOutcome](ClusterJobRecord& vRecord) {
+            vRecord.ended = QDateTime::currentDateTime();
+            vRecord.exitCode = vOutcome.exitCode;
+            switch (vOutcome.kind) {
+            case RunOutcome::Finished:
+                vRecord.state = QLatin1String(ClusterJobRecord::Finished);
+                break;
+            case RunOutcome::Stopped:
+                vRecord.state = QLatin1String(ClusterJobRecord::Stopped);
+                break;
+            case RunOutcome::Cancelled:
+                vRecord.state = QLatin1String(ClusterJobRecord::Cancelled);
+                break;
+            default: // the scheduler's own word says more than a kind
+                vRecord.state = vOutcome.reason.section(QLatin1Char(' '), 0, 0);
+                if (vRecord.state.isEmpty())
+                    vRecord.state = QLatin1String(ClusterJobRecord::Failed);
+            }
+        });
+    });
+}
+
+ClusterJobRecord RunController::jobRecord() const
+{
+    const ClusterRunner::Job job = clusterRunner.job();
+    ClusterJobRecord record;
+    record.commandFile = syntaxFile;
+    record.id = job.id;
+    record.folder = job.folder;
+    record.loginHost = job.loginHost;
+    record.inputs = job.inputs;
+    record.tasks = job.tasks;
+    if (job.id.isEmpty())
+        return record;
+    for (const ClusterJobRecord& kept : ClusterJobList::instance().jobs())
+        if (kept.sameJob(record))
+            return kept;
+    return record;
 }
 
 void RunController::passOn(Runner* vRunner)
@@ -28,6 +109,8 @@ void RunController::passOn(Runner* vRunner)
 
 void RunController::setTarget(Target vTarget)
 {
+    if (runner->isRunning())
+        return;
     runner = vTarget == Cluster ? static_cast<Runner*>(&clusterRunner) : &processHandling;
 }
 
@@ -39,11 +122,15 @@ QString RunController::refusal(const QString& vSyntaxFile) const
 
 bool RunController::run(const QString& vSyntaxFile)
 {
+    if (runner->isRunning())
+        return false;
     const QString refused = refusal(vSyntaxFile);
     if (!refused.isEmpty()) {
         emit did_refuse(refused);
         return false;
     }
+    syntaxFile = vSyntaxFile;
+    following = false;
     starting = true;
     const bool started = runner->run(vSyntaxFile);
     starting = false;
@@ -55,14 +142,45 @@ void RunController::stop()
     runner->stop();
 }
 
-void RunController::follow(const ClusterRunner::Job& vJob)
+void RunController::follow(const ClusterJobRecord& vJob)
 {
+    if (runner->isRunning())
+        return;
     setTarget(Cluster);
-    clusterRunner.follow(vJob);
+    syntaxFile = vJob.commandFile;
+    following = true;
+    clusterRunner.follow(runnerJob(vJob));
 }
 
-void RunController::fetchResults(
-    const QString& vFolder, std::function<bool(const QString&)> vMayReplace)
+void RunController::cancelJob()
 {
-    clusterRunner.fetchResults(lastJob, vFolder, std::move(vMayReplace));
+    const ClusterJobRecord record = jobRecord();
+    clusterRunner.leave();
+    tracked = ClusterJobRecord();
+    if (!record.id.isEmpty())
+        JobCanceller::instance().cancel(record);
+}
+
+void RunController::leaveJob()
+{
+    clusterRunner.leave();
+    tracked = ClusterJobRecord();
+}
+
+ClusterJobRecord RunController::fetchableJob(const QString& vSyntaxFile)
+{
+    return ClusterJobList::instance().newest(
+        vSyntaxFile, [](const ClusterJobRecord& vJob) { return vJob.hasEnded(); });
+}
+
+void RunController::fetchResults(const ClusterJobRecord& vJob, const QString& vFolder,
+    std::function<bool(const QString&)> vMayReplace)
+{
+    fetching = vJob;
+    clusterRunner.fetchResults(runnerJob(vJob), vFolder, std::move(vMayReplace));
+}
+
+ClusterRunner::Job RunController::runnerJob(const ClusterJobRecord& vRecord)
+{
+    return {vRecord.id, vRecord.folder, vRecord.loginHost, vRecord.inputs, vRecord.tasks};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clusterjobrecord.h"
 #include "clusterrunner.h"
 #include "processhandling.h"
 
@@ -17,9 +18,11 @@ public:
     explicit RunController(QObject* parent = nullptr);
 
     Target target() const { return runner == &clusterRunner ? Cluster : Local; }
+    // Ignored while a run runs: its target is fixed until it ends.
     void setTarget(Target vTarget);
 
-    // Checks, then asks the target's runner. False: refused, and did_refuse said why.
+    // Checks, then asks the target's runner. False: refused, and did_refuse said why, or a run
+    // runs already.
     bool run(const QString& vSyntaxFile);
     // What would stop a run of vSyntaxFile before it starts; empty when nothing would.
     QString refusal(const QString& vSyntaxFile) const;
@@ -28,14 +31,20 @@ public:
     // A run of the tool on this machine, which ends with its window.
     bool isRunningLocally() const { return processHandling.isRunning(); }
 
-    // The cluster job running now, and the last one started, whose results Fetch copies.
+    // The cluster job running now, with its record as kept in the job list.
     ClusterRunner::Job job() const { return clusterRunner.job(); }
+    ClusterJobRecord jobRecord() const;
     bool isRunningOnCluster() const { return clusterRunner.isRunning(); }
-    bool hasFetchableJob() const { return !lastJob.id.isEmpty(); }
-    void follow(const ClusterRunner::Job& vJob);
-    void leaveJob() { clusterRunner.leave(); }
-    void cancelJobNow() { clusterRunner.cancelNow(); }
-    void fetchResults(const QString& vFolder, std::function<bool(const QString&)> vMayReplace);
+    // The newest job of the command file that has ended, whose results Fetch copies.
+    static ClusterJobRecord fetchableJob(const QString& vSyntaxFile);
+    void follow(const ClusterJobRecord& vJob);
+    void leaveJob();
+    // Hands the cancel to the process-wide canceller and lets the job go: nothing here waits.
+    void cancelJob();
+    void fetchResults(const ClusterJobRecord& vJob, const QString& vFolder,
+        std::function<bool(const QString&)> vMayReplace);
+
+    static ClusterRunner::Job runnerJob(const ClusterJobRecord& vRecord);
 
 signals:
     // A run was refused before it started: what is wrong and what to do.
@@ -49,11 +58,15 @@ signals:
 
 private:
     void passOn(Runner* vRunner);
+    void keepRecords();
 
     ProcessHandling processHandling;
     ClusterRunner clusterRunner;
     Runner* runner = &processHandling;
-    ClusterRunner::Job lastJob;
+    QString syntaxFile; // of the run or the job followed
+    bool following = false;
+    ClusterJobRecord fetching;
+    ClusterJobRecord tracked; // the job whose record the runner's news goes to
     // What a runner says before its run() returns is why it would not start, not the tool's.
     bool starting = false;
 };

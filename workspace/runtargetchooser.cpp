@@ -31,12 +31,12 @@ RunTargetChooser::RunTargetChooser(RunController& vRuns, const Actions& vActions
 void RunTargetChooser::choose(RunController::Target vTarget, bool vRemember)
 {
     runs.setTarget(vTarget);
-    const bool cluster = vTarget == RunController::Cluster;
+    const bool cluster = runs.target() == RunController::Cluster;
     actions.cluster->setChecked(cluster);
     actions.local->setChecked(!cluster);
     list->setCurrentIndex(cluster ? 1 : 0);
     const QString commandFile = file();
-    if (vRemember && !commandFile.isEmpty())
+    if (vRemember && !commandFile.isEmpty() && runs.target() == vTarget)
         MClusterStore().setRunTarget(commandFile, cluster ? QStringLiteral("cluster") : QString());
 }
 
@@ -45,5 +45,7 @@ void RunTargetChooser::setEnabled(bool vEnabled)
     actions.local->setEnabled(vEnabled);
     actions.cluster->setEnabled(vEnabled);
     list->setEnabled(vEnabled);
-    actions.fetch->setEnabled(vEnabled && runs.hasFetchableJob());
+    const QString commandFile = file();
+    actions.fetch->setEnabled(vEnabled && !commandFile.isEmpty()
+        && !RunController::fetchableJob(commandFile).id.isEmpty());
 }

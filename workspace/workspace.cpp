@@ -2,6 +2,7 @@
 #include "ui_workspace.h"
 
 #include "cerror.h"
+#include "clusterjoblist.h"
 #include "csettings.h"
 #include "datafilekinds.h"
 #include "dclusterresources.h"
@@ -40,6 +41,8 @@ Workspace::Workspace(QWidget* parent) : QMainWindow(parent), ui(new Ui::Workspac
     addVariablesPane();
 
     ui->menubar->setNativeMenuBar(false);
+    // In the status bar the run's state shows whichever panes are open.
+    ui->statusbar->addPermanentWidget(ui->lblRunStatus);
     ui->actionOutput->setChecked(false);
     ui->actionLog->setChecked(false);
     ui->actionStop->setEnabled(false);
@@ -124,8 +127,10 @@ void Workspace::connectRunner()
     connect(&runs, &RunController::did_sendErr, this, &Workspace::processSendErr);
     connect(&runs, &RunController::did_status, this, &Workspace::processStatus);
     connect(&runs, &RunController::did_end, this, &Workspace::processEnded);
+    connect(
+        &ClusterJobList::instance(), &ClusterJobList::did_change, this, &Workspace::updateFetch);
     connect(&runs, &RunController::did_fetch, this, [this](const QStringList& vFiles) {
-        ui->actionFetchResults->setEnabled(!runs.isRunning());
+        updateFetch();
         ui->statusbar->showMessage(
             vFiles.size() == 1 ? tr("Fetched 1 file") : tr("Fetched %1 files").arg(vFiles.size()));
     });
@@ -284,6 +289,7 @@ bool Workspace::on_open(QString vImpFile)
             : RunController::Local,
         false);
     show();
+    updateFetch();
     offerLeftJob();
     return true;
 }
@@ -475,7 +481,29 @@ void Workspace::startRun()
     ui->lblCommandLineTool->setText(cSettings.isDefaultCommandLineTool()
             ? QString()
             : tr("External : %1").arg(cSettings.commandLineToolName()));
-    runs.run(document.fileName());
+    // Running from here on, though a job may take a while to be submitted: Start and the target
+    // wait for its end, and Stop is there to end it.
+    if (runs.run(document.fileName()) && runs.isRunning())
+        showRunning(true);
+}
+
+void Workspace::showRunning(bool vRunning)
+{
+    ui->actionRun->setEnabled(!vRunning);
+    ui->actionStop->setEnabled(vRunning);
+    targets->setEnabled(!vRunning);
+}
+
+void Workspace::updateFetch()
+{
+    if (!runs.isRunning())
+        targets->setEnabled(true);
+}
+
+void Workspace::resubmit()
+{
+    targets->choose(RunController::Cluster, true);
+    on_actionRun_triggered();
 }
 
 bool Workspace::submitToCluster()
@@ -511,9 +539,7 @@ void Workspace::on_actionStop_triggered()
 void Workspace::processStarted()
 {
     qCDebug(lcQuarn) << "Started";
-    ui->actionRun->setEnabled(false);
-    ui->actionStop->setEnabled(true);
-    targets->setEnabled(false);
+    showRunning(true);
     ui->lblRunStatus->setPalette(QPalette());
     runClock.start();
     showRunningTime();
@@ -534,9 +560,7 @@ void Workspace::processStatus(QString vText)
 void Workspace::processEnded(RunOutcome vOutcome)
 {
     runningTime.stop();
-    ui->actionRun->setEnabled(true);
-    ui->actionStop->setEnabled(false);
-    targets->setEnabled(true);
+    showRunning(false);
     const QString status = RunStatus::ended(vOutcome);
     ui->lblRunStatus->setText(status);
     QPalette palette;
@@ -600,15 +624,19 @@ void Workspace::on_tb_Save_Out_clicked()
 
 void Workspace::on_actionFetchResults_triggered()
 {
-    if (!runs.hasFetchableJob() || document.isUntitled())
+    if (document.isUntitled())
+        return;
+    const ClusterJobRecord job = RunController::fetchableJob(document.fileName());
+    if (job.id.isEmpty())
         return;
     ui->actionFetchResults->setEnabled(false);
-    runs.fetchResults(QFileInfo(document.fileName()).absolutePath(), [this](const QString& vPath) {
-        return QMessageBox::question(this, tr("Fetch results"),
-                   tr("%1 exists already.\nReplace it?").arg(vPath),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes;
-    });
+    runs.fetchResults(
+        job, QFileInfo(document.fileName()).absolutePath(), [this](const QString& vPath) {
+            return QMessageBox::question(this, tr("Fetch results"),
+                       tr("%1 exists already.\nReplace it?").arg(vPath),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                == QMessageBox::Yes;
+        });
 }
 
 void Workspace::enableFileActions()
@@ -655,32 +683,39 @@ bool Workspace::settleRunningJob()
     box.setDefaultButton(QMessageBox::No);
     const int answer = box.exec();
     if (answer == QMessageBox::Yes) {
-        runs.cancelJobNow();
+        runs.cancelJob();
         return true;
     }
     if (answer != QMessageBox::No)
         return false;
-    if (!job.id.isEmpty() && !document.isUntitled())
-        MClusterStore().setLeftJob(
-            document.fileName(), QStringList {job.id, job.folder, job.loginHost} + job.inputs);
-    runs.leaveJob();
+    runs.leaveJob(); // its record stays in the job list
     return true;
 }
 
 void Workspace::offerLeftJob()
 {
-    const QStringList left = MClusterStore().leftJob(document.fileName());
-    if (left.size() < 3 || runs.isRunningOnCluster())
+    if (!offersJobs || runs.isRunningOnCluster())
         return;
-    MClusterStore().setLeftJob(document.fileName(), {});
+    const ClusterJobRecord left = ClusterJobList::instance().newest(
+        document.fileName(), [](const ClusterJobRecord& vJob) { return !vJob.hasEnded(); });
+    if (left.id.isEmpty())
+        return;
+    // "No" keeps the record: the job list still has the job.
     if (QMessageBox::question(this, tr("Workspace"),
             tr("Job %1 of this command file was left running on the cluster.\nFollow it again?")
-                .arg(left[0]),
+                .arg(left.id),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
+        return;
+    follow(left);
+}
+
+void Workspace::follow(const ClusterJobRecord& vJob)
+{
+    if (runs.isRunning())
         return;
     targets->choose(RunController::Cluster, true);
     outFeed->startLine();
     logFeed->startLine();
-    runs.follow({left[0], left[1], left[2], left.mid(3)});
+    runs.follow(vJob);
 }

@@ -42,6 +42,13 @@ public:
     bool submitToCluster();
     // Drag and drop on the editor goes through vFilter first, so a host can take dropped files.
     void filterEditorDrops(QObject* vFilter);
+    // Whether opening a command file offers to follow a job of it still running; off when the
+    // job list opens the window for a job of its own choice.
+    void setOffersJobs(bool vOffers) { offersJobs = vOffers; }
+    // Follows a job of this window's command file in the Output and Log panes.
+    void follow(const ClusterJobRecord& vJob);
+    // Runs the command file on the cluster again, as Start would.
+    void resubmit();
 
 signals:
     void did_open();
@@ -125,6 +132,8 @@ private:
     bool problemsAccepted();
     bool agreeToStopRun();
     void offerLeftJob();
+    void showRunning(bool vRunning);
+    void updateFetch();
     void addVariablesPane();
 
     Ui::Workspace* ui;
@@ -132,6 +141,7 @@ private:
     RunTargetChooser* targets = nullptr;
     CommandDocument document;
     bool stopRunAgreed = false;
+    bool offersJobs = true;
     bool closed = false; // the close was accepted; the window only waits to be deleted
     OutputFeed* outFeed = nullptr;
     OutputFeed* logFeed = nullptr;
