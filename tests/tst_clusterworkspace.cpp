@@ -294,6 +294,9 @@ void TestClusterWorkspace::closeCanCancelTheJob()
         watcher.answerMessageBox(QMessageBox::Yes); // cancel the job
         QVERIFY(window->close());
     }
+    // As when the program ends right after: the cancel on its way is waited for, not cut off.
+    JobCanceller::instance().waitForPending(30000);
+    QCOMPARE(recordOf(id).state, QString("CANCELLED"));
     QTRY_VERIFY_WITH_TIMEOUT(jobState(id) == "CANCELLED", 30000);
     QTRY_COMPARE_WITH_TIMEOUT(recordOf(id).state, QString("CANCELLED"), 30000);
     QVERIFY(recordOf(id).hasEnded());

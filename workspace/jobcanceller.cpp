@@ -4,10 +4,18 @@
 #include "remoteshell.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+
+namespace {
+// As the program ends, how long cancels on their way may still take to reach the scheduler.
+const int quitWaitMs = 10000;
+} // namespace
 
 JobCanceller& JobCanceller::instance()
 {
@@ -15,6 +23,21 @@ JobCanceller& JobCanceller::instance()
     if (!canceller)
         canceller = new JobCanceller(QCoreApplication::instance());
     return *canceller;
+}
+
+JobCanceller::JobCanceller(QObject* parent) : QObject(parent)
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this,
+            [this] { waitForPending(quitWaitMs); });
+}
+
+void JobCanceller::waitForPending(int vMs)
+{
+    const QDeadlineTimer deadline(vMs);
+    for (const QPointer<QProcess> process : findChildren<QProcess*>())
+        if (process)
+            process->waitForFinished(std::max<qint64>(1, deadline.remainingTime()));
 }
 
 void JobCanceller::cancel(const ClusterJobRecord& vJob)

@@ -20,13 +20,16 @@ public:
     void setSshOptions(const QStringList& vOptions) { sshOptions = vOptions; }
     // How long a login host may take before the cancel counts as not confirmed.
     void setTimeout(int vMs) { timeoutMs = vMs; }
+    // Waits for the cancels on their way, at most vMs in all; the program does so as it ends,
+    // when no window is left to freeze, rather than cutting them off.
+    void waitForPending(int vMs);
 
 signals:
     // vError: why the cancel could not be confirmed; empty when the scheduler took it.
     void did_cancel(ClusterJobRecord vJob, QString vError);
 
 private:
-    using QObject::QObject;
+    explicit JobCanceller(QObject* parent);
     void settle(const ClusterJobRecord& vJob, const QString& vError);
 
     QStringList sshOptions;
