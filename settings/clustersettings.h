@@ -13,4 +13,5 @@ struct ClusterSettings
     int cpusPerTask = 1;
     QString memory;
     QString extraOptions; // more sbatch options, split like a command line
+    int connectTimeout = 15; // seconds ssh may take to reach the login host
 };

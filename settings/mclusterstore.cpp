@@ -29,6 +29,9 @@ ClusterSettings MClusterStore::cluster() const
     cluster.cpusPerTask = settings.value(clusterKey("CpusPerTask"), 1).toInt();
     cluster.memory = settings.value(clusterKey("Memory")).toString();
     cluster.extraOptions = settings.value(clusterKey("ExtraOptions")).toString();
+    cluster.connectTimeout = settings.value(clusterKey("ConnectTimeout"), 15).toInt();
+    if (cluster.connectTimeout < 1)
+        cluster.connectTimeout = 15;
     return cluster;
 }
 
@@ -42,6 +45,7 @@ void MClusterStore::setCluster(const ClusterSettings& vCluster)
     settings.setValue(clusterKey("CpusPerTask"), vCluster.cpusPerTask);
     settings.setValue(clusterKey("Memory"), vCluster.memory);
     settings.setValue(clusterKey("ExtraOptions"), vCluster.extraOptions);
+    settings.setValue(clusterKey("ConnectTimeout"), vCluster.connectTimeout);
     settings.sync();
 }
 

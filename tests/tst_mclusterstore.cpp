@@ -20,6 +20,7 @@ void TestMClusterStore::clusterDefaultsAndRoundTrip()
     const ClusterSettings absent = MClusterStore().cluster();
     QCOMPARE(absent.workFolder, QString("quarn-jobs"));
     QCOMPARE(absent.cpusPerTask, 1);
+    QCOMPARE(absent.connectTimeout, 15);
     QVERIFY(absent.loginHost.isEmpty());
 
     ClusterSettings chosen;
@@ -31,13 +32,14 @@ void TestMClusterStore::clusterDefaultsAndRoundTrip()
     chosen.cpusPerTask = 4;
     chosen.memory = "2G";
     chosen.extraOptions = "--qos low";
+    chosen.connectTimeout = 40;
     MClusterStore().setCluster(chosen);
 
     QSettings settings;
     settings.beginGroup("Cluster");
     QCOMPARE(settings.childKeys(),
-        (QStringList {"CpusPerTask", "ExtraOptions", "LoginHost", "Memory", "Partition",
-            "TimeLimit", "ToolPath", "WorkFolder"}));
+        (QStringList {"ConnectTimeout", "CpusPerTask", "ExtraOptions", "LoginHost", "Memory",
+            "Partition", "TimeLimit", "ToolPath", "WorkFolder"}));
     QCOMPARE(settings.value("LoginHost").toString(), chosen.loginHost);
     QCOMPARE(settings.value("CpusPerTask").toInt(), 4);
     settings.endGroup();
@@ -51,6 +53,7 @@ void TestMClusterStore::clusterDefaultsAndRoundTrip()
     QCOMPARE(read.cpusPerTask, chosen.cpusPerTask);
     QCOMPARE(read.memory, chosen.memory);
     QCOMPARE(read.extraOptions, chosen.extraOptions);
+    QCOMPARE(read.connectTimeout, 40);
 }
 
 // A command file's path, slashes and blanks included, is one key; an empty value forgets it.

@@ -28,8 +28,6 @@ QString trimmedText(const QByteArray& vBytes)
 
 ClusterRunner::ClusterRunner(QObject* parent) : Runner(parent)
 {
-    pollTimer.setInterval(1000);
-    connect(&pollTimer, &QTimer::timeout, this, &ClusterRunner::poll);
 }
 
 ClusterRunner::~ClusterRunner() = default;
@@ -38,6 +36,7 @@ void ClusterRunner::setSettings(const ClusterSettings& vSettings)
 {
     settings = vSettings;
     settingsSet = true;
+    shell.setConnectTimeout(settings.connectTimeout);
 }
 
 void ClusterRunner::setSshOptions(const QStringList& vOptions)
@@ -47,7 +46,7 @@ void ClusterRunner::setSshOptions(const QStringList& vOptions)
 
 void ClusterRunner::setPollInterval(int vMs)
 {
-    pollTimer.setInterval(vMs);
+    ClusterPoller::instance().setFastest(vMs);
 }
 
 bool ClusterRunner::isRunning() const
@@ -90,8 +89,10 @@ bool ClusterRunner::run(QString vSyntaxFile)
 {
     if (running)
         return false;
-    if (!settingsSet)
+    if (!settingsSet) {
         settings = MClusterStore().cluster();
+        shell.setConnectTimeout(settings.connectTimeout);
+    }
     QString workFolder;
     if (!checkCluster(&workFolder) || !readInputs(vSyntaxFile))
         return false;
@@ -110,6 +111,9 @@ bool ClusterRunner::run(QString vSyntaxFile)
     }
 
     reset();
+    // Read on a worker while the job folder is made; never here, and never whole.
+    if (!dataName.isEmpty())
+        dataCopy.prepare(dataPath);
     current.folder = folder;
     current.loginHost = settings.loginHost.trimmed();
     current.inputs << commandName;
@@ -117,7 +121,9 @@ bool ClusterRunner::run(QString vSyntaxFile)
         current.inputs << dataName;
     current.inputs << QString::fromLatin1(scriptName);
     running = true;
-    makeFolder();
+    if (!current.loginHost.isEmpty())
+        emit did_status(tr("Connecting to %1 …").arg(current.loginHost));
+    expandHome();
     return true;
 }
 
@@ -138,8 +144,18 @@ bool ClusterRunner::checkCluster(QString* vWorkFolder)
         emit did_sendErr(tr("The remote working folder is not set. Set it in Settings › Cluster."));
         return false;
     }
+    // A shell would take "~name" for another user's home; a job never goes there.
+    const bool home
+        = *vWorkFolder == QLatin1String("~") || vWorkFolder->startsWith(QLatin1String("~/"));
+    if (vWorkFolder->startsWith(QLatin1Char('~')) && !home) {
+        emit did_sendErr(tr("The remote working folder \"%1\" names another user's home folder. "
+                            "Use ~/ for your own home, or a full path, in Settings › Cluster.")
+                             .arg(*vWorkFolder));
+        return false;
+    }
     if (host.isEmpty())
-        *vWorkFolder = QDir::home().absoluteFilePath(*vWorkFolder);
+        *vWorkFolder = home ? QDir::homePath() + vWorkFolder->mid(1)
+                            : QDir::home().absoluteFilePath(*vWorkFolder);
     return true;
 }
 
@@ -156,17 +172,15 @@ bool ClusterRunner::readInputs(const QString& vSyntaxFile)
     const QFileInfo commandInfo(vSyntaxFile);
     commandName = commandInfo.fileName();
     dataName.clear();
-    dataBytes.clear();
     const QString data = dataFile(text, cSettings.dataCommand(), cSettings.syntaxCaseSensitive());
     if (!data.isEmpty()) {
-        const QString dataPath = commandInfo.absoluteDir().absoluteFilePath(data);
+        dataPath = commandInfo.absoluteDir().absoluteFilePath(data);
         QFile dataFile(dataPath);
         if (!dataFile.open(QIODevice::ReadOnly)) {
             emit did_sendErr(
                 tr("Could not read the data file %1: %2").arg(dataPath, dataFile.errorString()));
             return false;
         }
-        dataBytes = dataFile.readAll();
         dataName = QFileInfo(dataPath).fileName();
         text = withDataFile(
             text, cSettings.dataCommand(), cSettings.syntaxCaseSensitive(), dataName);
@@ -182,6 +196,29 @@ bool ClusterRunner::compose(const QString& vFolder, QString* vError)
     script = batchScript(jobTool, arguments).toUtf8();
     return sbatchArguments(
         settings, vFolder, vFolder + QLatin1Char('/') + QLatin1String(scriptName), &sbatch, vError);
+}
+
+// "~" and "~/..." as the shell on the login host would read them: its $HOME, asked once per
+// connection. Quoted, a shell would make a folder named "~" instead.
+void ClusterRunner::expandHome()
+{
+    const QString folder = current.folder;
+    if (current.loginHost.isEmpty() || !folder.startsWith(QLatin1Char('~'))) {
+        makeFolder();
+        return;
+    }
+    const int generation = followGeneration;
+    shell.home(
+        current.loginHost, [this, generation, folder](const QString& vHome, const QString& vError) {
+            if (generation != followGeneration)
+                return;
+            if (vHome.isEmpty()) {
+                fail(vError);
+                return;
+            }
+            current.folder = vHome + folder.mid(1);
+            makeFolder();
+        });
 }
 
 void ClusterRunner::makeFolder()
@@ -226,10 +263,27 @@ void ClusterRunner::uploadCommandFile()
 
 void ClusterRunner::uploadData()
 {
-    if (dataName.isEmpty())
+    if (dataName.isEmpty()) {
         writeScript();
-    else
-        upload(dataName, dataBytes, &ClusterRunner::writeScript);
+        return;
+    }
+    // Kept beside the job folders, so every job under the work folder finds it.
+    const QString store = QFileInfo(current.folder).path() + QStringLiteral("/quarn-data");
+    const int generation = followGeneration;
+    dataCopy.place(
+        current.loginHost, store, current.folder, dataName,
+        [this, generation](const QString& vStatus) {
+            if (generation == followGeneration)
+                emit did_status(vStatus);
+        },
+        [this, generation](const QString& vError) {
+            if (generation != followGeneration)
+                return;
+            if (vError.isEmpty())
+                writeScript();
+            else
+                fail(vError);
+        });
 }
 
 void ClusterRunner::writeScript()
@@ -251,6 +305,7 @@ void ClusterRunner::upload(
 
 void ClusterRunner::submit()
 {
+    emit did_status(tr("Submitting …"));
     shell.exec(current.loginHost, sbatch, {},
         guarded([this](const Result& vResult) { submitted(vResult); }));
 }
@@ -287,9 +342,10 @@ void ClusterRunner::fail(const QString& vMessage)
 void ClusterRunner::reset()
 {
     ++followGeneration;
-    pollTimer.stop();
+    ClusterPoller::instance().unwatch(watch);
+    watch = 0;
+    dataCopy.cancel();
     running = false;
-    busy = false;
     stopRequested = false;
     lastStatus.clear();
     lastPollError.clear();
@@ -327,8 +383,14 @@ void ClusterRunner::startFollowing()
     const QString status = tr("Queued as job %1").arg(current.id);
     lastStatus = status;
     emit did_status(status);
-    pollTimer.start();
-    poll();
+    const int generation = followGeneration;
+    watch = ClusterPoller::instance().watch(shell, current.loginHost, current.id,
+        jobPath(QStringLiteral("quarn-%1.out").arg(current.id)),
+        jobPath(QStringLiteral("quarn-%1.err").arg(current.id)), outOffset, errOffset, this,
+        [this, generation](const ClusterPoller::Report& vReport) {
+            if (generation == followGeneration)
+                polled(vReport);
+        });
 }
 
 void ClusterRunner::stop()
@@ -345,40 +407,34 @@ void ClusterRunner::stop()
         }));
 }
 
-void ClusterRunner::poll()
+void ClusterRunner::polled(const ClusterPoller::Report& vReport)
 {
-    if (busy || !running || current.id.isEmpty())
+    if (!vReport.error.isEmpty()) {
+        // Tried again at the next look; a lost connection is reported once, not at every look.
+        if (vReport.error != lastPollError)
+            emit did_sendErr(vReport.error + QLatin1Char('\n'));
+        lastPollError = vReport.error;
         return;
-    busy = true;
-    query([this](const Result& vQueue) {
-        if (!vQueue.error.isEmpty() && !vQueue.err.contains("Invalid job id")) {
-            // Tried again at the next look; a lost connection is reported once, not every second.
-            if (vQueue.error != lastPollError)
-                emit did_sendErr(vQueue.error + QLatin1Char('\n'));
-            lastPollError = vQueue.error;
-            busy = false;
-            return;
-        }
-        lastPollError.clear();
-        const State state = fromSqueue(QString::fromUtf8(vQueue.out));
-        if (!state.known || !isActive(state.state)) {
-            finish();
-            return;
-        }
-        QString status;
-        if (state.state == QLatin1String("RUNNING") || state.state == QLatin1String("COMPLETING"))
-            status = tr("Running on %1 %2").arg(state.node, minutesSeconds(state.elapsedMs));
-        else if (state.state == QLatin1String("PENDING")
-            || state.state == QLatin1String("CONFIGURING"))
-            status = tr("Queued as job %1").arg(current.id);
-        else
-            status = tr("Job %1 is %2").arg(current.id, state.state);
-        if (status != lastStatus) {
-            lastStatus = status;
-            emit did_status(status);
-        }
-        busy = false;
-    });
+    }
+    lastPollError.clear();
+    deliver(true, vReport.out);
+    deliver(false, vReport.err);
+    const State& state = vReport.state;
+    if (!state.known || !isActive(state.state)) {
+        finish();
+        return;
+    }
+    QString status;
+    if (state.state == QLatin1String("RUNNING") || state.state == QLatin1String("COMPLETING"))
+        status = tr("Running on %1 %2").arg(state.node, minutesSeconds(state.elapsedMs));
+    else if (state.state == QLatin1String("PENDING") || state.state == QLatin1String("CONFIGURING"))
+        status = tr("Queued as job %1").arg(current.id);
+    else
+        status = tr("Job %1 is %2").arg(current.id, state.state);
+    if (status != lastStatus) {
+        lastStatus = status;
+        emit did_status(status);
+    }
 }
 
 void ClusterRunner::query(Done vDone)
@@ -463,7 +519,8 @@ void ClusterRunner::deliver(bool vOut, const QByteArray& vBytes)
 
 void ClusterRunner::finish()
 {
-    pollTimer.stop();
+    ClusterPoller::instance().unwatch(watch);
+    watch = 0;
     query([this](const Result&) {
         // Accounting has the outcome where it is kept; otherwise the controller still knows the
         // job for a while after its end.
@@ -544,16 +601,16 @@ void ClusterRunner::fetchNext(std::shared_ptr<QStringList> vNames,
         fetchNext(vNames, vDone, vJob, vFolder, vMayReplace);
         return;
     }
-    auto store = [this, vNames, vDone, vJob, vFolder, vMayReplace, target](
-                     const QByteArray& vBytes) {
-        TextFile file(target);
-        if (file.write(vBytes))
-            *vDone << target;
-        else
-            emit did_sendErr(
-                tr("Could not write %1: %2").arg(target, file.errorString()) + QLatin1Char('\n'));
-        fetchNext(vNames, vDone, vJob, vFolder, vMayReplace);
-    };
+    auto store
+        = [this, vNames, vDone, vJob, vFolder, vMayReplace, target](const QByteArray& vBytes) {
+              TextFile file(target);
+              if (file.write(vBytes))
+                  *vDone << target;
+              else
+                  emit did_sendErr(tr("Could not write %1: %2").arg(target, file.errorString())
+                      + QLatin1Char('\n'));
+              fetchNext(vNames, vDone, vJob, vFolder, vMayReplace);
+          };
     const QString source = vJob.folder + QLatin1Char('/') + name;
     if (vJob.loginHost.isEmpty()) {
         QFile file(source);

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "clusterjob.h"
+#include "clusterpoller.h"
+#include "datacopy.h"
 #include "remoteshell.h"
 #include "runner.h"
 
 #include <QByteArray>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,7 @@ public:
     void setSettings(const ClusterSettings& vSettings);
     // More ssh options (e.g. "-F" and a config file), put before the fixed safe ones.
     void setSshOptions(const QStringList& vOptions);
+    // The shortest pause between looks at the queue, for every runner of the program.
     void setPollInterval(int vMs);
 
     Job job() const { return current; }
@@ -71,6 +73,7 @@ private:
     bool checkCluster(QString* vWorkFolder);
     bool readInputs(const QString& vSyntaxFile);
     bool compose(const QString& vFolder, QString* vError);
+    void expandHome();
     void makeFolder();
     void folderMade(const Result& vResult);
     void uploadCommandFile();
@@ -82,7 +85,7 @@ private:
     void fail(const QString& vMessage);
 
     void startFollowing();
-    void poll();
+    void polled(const ClusterPoller::Report& vReport);
     // The queue's answer about the job, after the new output has gone out.
     void query(Done vDone);
     void readLocal(const QString& vPath, qint64* vOffset, bool vOut);
@@ -96,10 +99,9 @@ private:
 
     ClusterSettings settings;
     bool settingsSet = false;
-    QTimer pollTimer;
+    int watch = 0;
     Job current;
     bool running = false;
-    bool busy = false;
     bool stopRequested = false;
     int followGeneration = 0;
     QString lastStatus;
@@ -112,12 +114,13 @@ private:
     QString commandName;
     QByteArray commandBytes;
     QString dataName;
-    QByteArray dataBytes;
+    QString dataPath;
     QString jobTool;
     QStringList jobArguments;
     int jobKeyword = 0;
     QByteArray script;
     QStringList sbatch;
+    DataCopy dataCopy {shell};
     // Last, so its commands are ended before anything they would report to goes.
     RemoteShell shell;
 };
