@@ -1,6 +1,7 @@
 #include "vsettings.h"
 #include "ui_vsettings.h"
 
+#include "clustercheck.h"
 #include "csettings.h"
 #include "mclusterstore.h"
 #include "settingsobjects.h"
@@ -118,6 +119,7 @@ void VSettings::fillPages()
     ui->leClusterMemory->setText(cluster.memory);
     ui->leClusterExtraOptions->setText(cluster.extraOptions);
     ui->chkClusterSharedFolder->setChecked(cluster.sharedFolder);
+    ui->spbClusterConnectTimeout->setValue(cluster.connectTimeout);
 
     updateToolIndicators();
 }
@@ -221,8 +223,9 @@ void VSettings::on_tb_Reset_clicked()
 bool VSettings::numbersReadable()
 {
     // A spin box still holding a half-typed entry goes back to its value, which is then shown.
-    for (QSpinBox* size : {ui->spbApplicationFontSize, ui->spbSyntaxEditorFontSize,
-             ui->spbSyntaxEditorOutLogFontSize, ui->spbClusterCpusPerTask})
+    for (QSpinBox* size :
+        {ui->spbApplicationFontSize, ui->spbSyntaxEditorFontSize, ui->spbSyntaxEditorOutLogFontSize,
+            ui->spbClusterCpusPerTask, ui->spbClusterConnectTimeout})
         size->interpretText();
 
     bool missingOk = false;
@@ -308,6 +311,7 @@ void VSettings::on_pb_Apply_clicked()
     cluster.memory = ui->leClusterMemory->text().trimmed();
     cluster.extraOptions = ui->leClusterExtraOptions->text().trimmed();
     cluster.sharedFolder = ui->chkClusterSharedFolder->isChecked();
+    cluster.connectTimeout = ui->spbClusterConnectTimeout->value();
     MClusterStore().setCluster(cluster);
     updateToolIndicators();
     emit cSettings.do_apply();
@@ -326,4 +330,28 @@ void VSettings::on_notifyQuarnCheckFailed()
 {
     show();
     ui->stackedSettings->setCurrentIndex(toolPage);
+}
+
+// What the form holds now, applied or not, so a change can be tried before it is kept.
+void VSettings::on_btnClusterTestConnection_clicked()
+{
+    if (!clusterCheck) {
+        clusterCheck = new ClusterCheck(this);
+        connect(
+            clusterCheck, &ClusterCheck::did_line, this, [this](bool vWorks, const QString& vText) {
+                const QString line = (vWorks ? QStringLiteral("✓ ") : QStringLiteral("✗ ")) + vText;
+                const QString shown = ui->lblClusterTestResult->text();
+                ui->lblClusterTestResult->setText(
+                    shown.isEmpty() ? line : shown + QLatin1Char('\n') + line);
+            });
+        connect(clusterCheck, &ClusterCheck::did_finish, this,
+            [this] { ui->btnClusterTestConnection->setEnabled(true); });
+    }
+    ClusterSettings cluster;
+    cluster.loginHost = ui->leClusterLoginHost->text().trimmed();
+    cluster.workFolder = ui->leClusterWorkFolder->text().trimmed();
+    cluster.connectTimeout = ui->spbClusterConnectTimeout->value();
+    ui->lblClusterTestResult->clear();
+    ui->btnClusterTestConnection->setEnabled(false);
+    clusterCheck->start(cluster);
 }

@@ -8,6 +8,7 @@ namespace Ui {
 class USetting;
 }
 
+class ClusterCheck;
 class QComboBox;
 class QFontComboBox;
 class QLineEdit;
@@ -34,6 +35,7 @@ private slots:
     void on_pb_Apply_clicked();
     void on_pb_Close_clicked();
     void on_tb_Reset_clicked();
+    void on_btnClusterTestConnection_clicked();
 
 private:
     void setUpNumberFields();
@@ -51,4 +53,5 @@ private:
     QMap<QString, int> pages;
     Ui::USetting* ui;
     QStringList keywords;
+    ClusterCheck* clusterCheck = nullptr;
 };

@@ -19,4 +19,5 @@ struct ClusterSettings
     QString account;
     QString setupLines; // shell run in the batch script before the tool
     int runs = 1; // more than one: a job array, one task per run
+    int connectTimeout = 15; // seconds ssh may take to reach the login host
 };

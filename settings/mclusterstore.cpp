@@ -32,6 +32,9 @@ ClusterSettings MClusterStore::cluster() const
     cluster.memory = settings.value(clusterKey("Memory")).toString();
     cluster.extraOptions = settings.value(clusterKey("ExtraOptions")).toString();
     cluster.sharedFolder = settings.value(clusterKey("SharedFolder"), false).toBool();
+    cluster.connectTimeout = settings.value(clusterKey("ConnectTimeout"), 15).toInt();
+    if (cluster.connectTimeout < 1)
+        cluster.connectTimeout = 15;
     return cluster;
 }
 
@@ -46,6 +49,7 @@ void MClusterStore::setCluster(const ClusterSettings& vCluster)
     settings.setValue(clusterKey("Memory"), vCluster.memory);
     settings.setValue(clusterKey("ExtraOptions"), vCluster.extraOptions);
     settings.setValue(clusterKey("SharedFolder"), vCluster.sharedFolder);
+    settings.setValue(clusterKey("ConnectTimeout"), vCluster.connectTimeout);
     settings.sync();
 }
 

@@ -207,7 +207,7 @@ void TestClusterRunner::runToTheEnd()
     QVERIFY(record.out.endsWith(tricky + "\n\u00e9\n"));
     QCOMPARE(record.err, QString("to the log\n"));
     QVERIFY(!QFileInfo::exists(dir.filePath("PWNED")));
-    const QStringList folders = QDir(workFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList folders = QDir(workFolder).entryList({"model*"}, QDir::Dirs);
     QCOMPARE(folders.size(), 1);
     const QDir jobFolder(workFolder + "/" + folders[0]);
     // Only the user may look into a job folder.

@@ -275,8 +275,7 @@ void TestClusterWorkspace::closeCanCancelTheJob()
     action(window, "actionTargetCluster")->trigger();
     action(window, "actionRun")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(status(window).startsWith("Running on "), 60000);
-    const QStringList jobs
-        = QDir(dir.filePath("jobs")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList jobs = QDir(dir.filePath("jobs")).entryList({"model-*"}, QDir::Dirs);
     QVERIFY(!jobs.isEmpty());
     // The job number is in the output file names.
     QString id;

@@ -23,6 +23,7 @@ void TestMClusterStore::clusterDefaultsAndRoundTrip()
     const ClusterSettings absent = MClusterStore().cluster();
     QCOMPARE(absent.workFolder, QString("quarn-jobs"));
     QCOMPARE(absent.cpusPerTask, 1);
+    QCOMPARE(absent.connectTimeout, 15);
     QVERIFY(absent.loginHost.isEmpty());
 
     ClusterSettings chosen;
@@ -35,13 +36,14 @@ void TestMClusterStore::clusterDefaultsAndRoundTrip()
     chosen.memory = "2G";
     chosen.extraOptions = "--qos low";
     chosen.sharedFolder = true;
+    chosen.connectTimeout = 40;
     MClusterStore().setCluster(chosen);
 
     QSettings settings;
     settings.beginGroup("Cluster");
     QCOMPARE(settings.childKeys(),
-        (QStringList {"CpusPerTask", "ExtraOptions", "LoginHost", "Memory", "Partition",
-            "SharedFolder", "TimeLimit", "ToolPath", "WorkFolder"}));
+        (QStringList {"ConnectTimeout", "CpusPerTask", "ExtraOptions", "LoginHost", "Memory",
+            "Partition", "SharedFolder", "TimeLimit", "ToolPath", "WorkFolder"}));
     QCOMPARE(settings.value("LoginHost").toString(), chosen.loginHost);
     QCOMPARE(settings.value("CpusPerTask").toInt(), 4);
     settings.endGroup();
@@ -57,6 +59,7 @@ void TestMClusterStore::clusterDefaultsAndRoundTrip()
     QCOMPARE(read.extraOptions, chosen.extraOptions);
     QVERIFY(read.sharedFolder);
     QVERIFY(!absent.sharedFolder);
+    QCOMPARE(read.connectTimeout, 40);
 }
 
 // A command file's path, slashes and blanks included, is one key; an empty value forgets it.

@@ -9,6 +9,7 @@
 #include "msettings.h"
 #include "remoteshell.h"
 #include "settingsobjects.h"
+#include "sshconnections.h"
 
 // Commands here and through ssh, with an ssh on PATH that only writes down what it was asked and
 // fails where it is told to, so no sshd or scheduler is needed.
@@ -49,7 +50,13 @@ void TestRemoteShell::initTestCase()
         "if [ \"$n\" = \"$FAKE_SSH_FAIL_AT\" ]; then echo \"$FAKE_SSH_ERROR\" >&2; "
         "exit \"$FAKE_SSH_CODE\"; fi\n"
         "for last; do :; done\n"
-        "case \"$last\" in *mkdir*) echo /remote/job;; esac\n");
+        "case \"$last\" in\n"
+        "  *'echo placed'*) if [ -f \"$FAKE_SSH_DIR.uploaded\" ]; then echo placed; else echo "
+        "missing; "
+        "fi;;\n"
+        "  *.part.*) touch \"$FAKE_SSH_DIR.uploaded\";;\n"
+        "  *mkdir*) echo /remote/job;;\n"
+        "esac\n");
     QVERIFY(QFile::setPermissions(dir.filePath("bin/ssh"), QFile::ReadOwner | QFile::ExeOwner));
     qputenv("PATH", QFile::encodeName(dir.filePath("bin")) + ":" + qgetenv("PATH"));
 }
@@ -155,9 +162,10 @@ void TestRemoteShell::uploadThroughSshKeepsEveryWord()
     const QList<QByteArray> made = calls();
     QCOMPARE(made.size(), 1);
     const QString expected
-        = QStringList {"-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=yes", "-F", "my config",
-              "--", "user@login",
-              RemoteShell::remoteCommand({"sh", "-c", "cat > \"$1\"", "sh", path})}
+        = (QStringList {"-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=yes", "-F", "my config"}
+              + SshConnections::instance().options(shell.connectionKey("user@login"), 15)
+              + QStringList {"--", "user@login",
+                  RemoteShell::remoteCommand({"sh", "-c", "cat > \"$1\"", "sh", path})})
               .join('\n')
         + "\n\n";
     QCOMPARE(made[0], expected.toUtf8() + content);
@@ -199,13 +207,15 @@ void TestRemoteShell::runStopsAtTheFailingStep_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("unreachable host") << 1 << 255 << "ssh to login failed with exit code 255: oops";
     QTest::newRow("command file upload") << 2 << 1 << "sh failed with exit code 1: oops";
-    QTest::newRow("data file upload") << 3 << 1 << "sh failed with exit code 1: oops";
-    QTest::newRow("batch script") << 4 << 1 << "sh failed with exit code 1: oops";
-    QTest::newRow("submit") << 5 << 1 << "sbatch failed with exit code 1: oops";
+    QTest::newRow("data file kept copy") << 3 << 1 << "sh failed with exit code 1: oops";
+    QTest::newRow("data file upload") << 4 << 1 << "sh failed with exit code 1: oops";
+    QTest::newRow("batch script") << 6 << 1 << "sh failed with exit code 1: oops";
+    QTest::newRow("submit") << 7 << 1 << "sbatch failed with exit code 1: oops";
 }
 
-// The job folder, the command file, the data file, the script, then the submit; the first step
-// that fails ends the run there with the failing command's words.
+// The job folder, the command file, the data file (no copy kept yet: sent, then linked), the
+// script, then the submit; the first step that fails ends the run there with the failing
+// command's words.
 void TestRemoteShell::runStopsAtTheFailingStep()
 {
     QFETCH(int, failAt);
@@ -238,7 +248,8 @@ void TestRemoteShell::runStopsAtTheFailingStep()
     const QList<QByteArray> made = calls();
     QCOMPARE(made.size(), failAt);
     const QStringList steps {"mkdir -p", "'/remote/job/steps.imp'", "'/remote/job/steps.dat'",
-        "'/remote/job/quarn-job.sh'", "'sbatch'"};
+        "'/remote/quarn-data/", "'/remote/job/steps.dat'", "'/remote/job/quarn-job.sh'",
+        "'sbatch'"};
     for (int step = 0; step < failAt; ++step)
         QVERIFY2(made[step].contains(steps[step].toUtf8()), made[step].constData());
 }

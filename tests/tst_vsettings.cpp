@@ -117,6 +117,7 @@ private slots:
     void settingsActionKeepsOneScreen();
     void toolNotFoundShowsToolPage();
     void startUpReportOpensToolPage();
+    void testConnectionUsesTheFormUnapplied();
 
 private:
     static QMdiArea* area(MainWindow& vWindow)
@@ -358,6 +359,7 @@ void TestVSettings::applyWritesEverySetting()
     child<QLineEdit>(&screen, "leClusterMemory")->setText("16G");
     child<QLineEdit>(&screen, "leClusterExtraOptions")->setText("--account 'my lab'");
     child<QCheckBox>(&screen, "chkClusterSharedFolder")->setChecked(true);
+    child<QSpinBox>(&screen, "spbClusterConnectTimeout")->setValue(40);
     QSignalSpy applied(&cSettings, &CSettings::did_apply);
     child<QPushButton>(&screen, "pb_Apply")->click();
     QCOMPARE(applied.count(), 1);
@@ -373,13 +375,13 @@ void TestVSettings::applyWritesEverySetting()
     QStringList keys = file.allKeys();
     keys.sort();
     QCOMPARE(keys,
-        (QStringList {"Application/Font", "Cluster/CpusPerTask", "Cluster/ExtraOptions",
-            "Cluster/LoginHost", "Cluster/Memory", "Cluster/Partition", "Cluster/SharedFolder",
-            "Cluster/TimeLimit", "Cluster/ToolPath", "Cluster/WorkFolder", "ImportData/DataCommand",
-            "ImportData/Editable", "ImportData/MissingAsDefault", "ImportData/MissingTokens",
-            "ImportData/VariablesCasesensetive", "ImportData/VariablesCommand",
-            "ImportData/VariablesSeparator", "Quarn/CommandLineToolName",
-            "Quarn/CommandLineToolParams", "Quarn/CommandsFileKeyword",
+        (QStringList {"Application/Font", "Cluster/ConnectTimeout", "Cluster/CpusPerTask",
+            "Cluster/ExtraOptions", "Cluster/LoginHost", "Cluster/Memory", "Cluster/Partition",
+            "Cluster/SharedFolder", "Cluster/TimeLimit", "Cluster/ToolPath", "Cluster/WorkFolder",
+            "ImportData/DataCommand", "ImportData/Editable", "ImportData/MissingAsDefault",
+            "ImportData/MissingTokens", "ImportData/VariablesCasesensetive",
+            "ImportData/VariablesCommand", "ImportData/VariablesSeparator",
+            "Quarn/CommandLineToolName", "Quarn/CommandLineToolParams", "Quarn/CommandsFileKeyword",
             "SyntaxEditor/Casesensetive", "SyntaxEditor/CheckCommands", "SyntaxEditor/Comment",
             "SyntaxEditor/Font", "SyntaxEditor/Keywords", "SyntaxEditor/MissingCommand",
             "SyntaxEditor/MissingValue", "SyntaxEditor/OutLogFont"}));
@@ -413,11 +415,13 @@ void TestVSettings::applyWritesEverySetting()
     QCOMPARE(value("Cluster/Memory").toString(), QString("16G"));
     QCOMPARE(value("Cluster/ExtraOptions").toString(), QString("--account 'my lab'"));
     QCOMPARE(value("Cluster/SharedFolder").toBool(), true);
+    QCOMPARE(value("Cluster/ConnectTimeout").toInt(), 40);
 
     // A new screen shows what was stored.
     VSettings again(nullptr);
     QCOMPARE(child<QLineEdit>(&again, "leClusterLoginHost")->text(), QString("me@login.example"));
     QCOMPARE(child<QSpinBox>(&again, "spbClusterCpusPerTask")->value(), 8);
+    QCOMPARE(child<QSpinBox>(&again, "spbClusterConnectTimeout")->value(), 40);
     QCOMPARE(
         child<WListEditor>(&again, "wl_MissingTokens")->list(), (QStringList {"NA", "-", "n/a"}));
     QCOMPARE(
@@ -806,6 +810,27 @@ void TestVSettings::startUpReportOpensToolPage()
     QVERIFY(screen->isVisible());
     QVERIFY(child<QLabel>(screen, "lblQuarnURL")->isVisible());
     window.close();
+}
+
+// The work folder typed but not applied is the one tried; a folder that cannot be made says so,
+// after the line that needs no login, and the button is back when all is said.
+void TestVSettings::testConnectionUsesTheFormUnapplied()
+{
+    VSettings screen(nullptr);
+    writeFixture(dir, "a file", "x");
+    const QString folder = dir.filePath("a file/jobs");
+    child<QLineEdit>(&screen, "leClusterLoginHost")->clear();
+    child<QLineEdit>(&screen, "leClusterWorkFolder")->setText(folder);
+    auto* button = child<QPushButton>(&screen, "btnClusterTestConnection");
+    QCOMPARE(button->text(), QString("Test connection"));
+    button->click();
+    QVERIFY(!button->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 60000);
+    const QStringList lines = child<QLabel>(&screen, "lblClusterTestResult")->text().split('\n');
+    QCOMPARE(lines.first(), QString("✓ Jobs are submitted on this computer: no login needed"));
+    QVERIFY2(lines.last().startsWith("✗ Work folder " + folder + ": cannot be made or written"),
+        qPrintable(lines.last()));
+    QVERIFY(MClusterStore().cluster().workFolder != folder);
 }
 
 QTEST_MAIN(TestVSettings)

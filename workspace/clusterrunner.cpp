@@ -28,8 +28,6 @@ QString trimmedText(const QByteArray& vBytes)
 
 ClusterRunner::ClusterRunner(QObject* parent) : Runner(parent)
 {
-    pollTimer.setInterval(1000);
-    connect(&pollTimer, &QTimer::timeout, this, &ClusterRunner::poll);
 }
 
 ClusterRunner::~ClusterRunner() = default;
@@ -38,6 +36,7 @@ void ClusterRunner::setSettings(const ClusterSettings& vSettings)
 {
     chosenSettings = vSettings;
     settingsSet = true;
+    shell.setConnectTimeout(chosenSettings.connectTimeout);
 }
 
 void ClusterRunner::setSshOptions(const QStringList& vOptions)
@@ -47,7 +46,7 @@ void ClusterRunner::setSshOptions(const QStringList& vOptions)
 
 void ClusterRunner::setPollInterval(int vMs)
 {
-    pollTimer.setInterval(vMs);
+    ClusterPoller::instance().setFastest(vMs);
 }
 
 bool ClusterRunner::isRunning() const
@@ -78,6 +77,7 @@ bool ClusterRunner::run(QString vSyntaxFile)
     settings = MClusterStore()
                    .resources(vSyntaxFile)
                    .over(settingsSet ? chosenSettings : MClusterStore().cluster());
+    shell.setConnectTimeout(settings.connectTimeout);
     QString workFolder;
     if (!checkCluster(&workFolder) || !readInputs(vSyntaxFile))
         return false;
@@ -98,6 +98,9 @@ bool ClusterRunner::run(QString vSyntaxFile)
     }
 
     reset();
+    // Read on a worker while the job folder is made; never here, and never whole.
+    if (!dataName.isEmpty())
+        dataCopy.prepare(dataPath);
     current.folder = folder;
     current.loginHost = settings.loginHost.trimmed();
     current.inputs << commandName;
@@ -109,7 +112,9 @@ bool ClusterRunner::run(QString vSyntaxFile)
             current.inputs << taskFileName(commandName, task);
     current.tasks = settings.runs;
     running = true;
-    makeFolder();
+    if (!current.loginHost.isEmpty())
+        emit did_status(tr("Connecting to %1 …").arg(current.loginHost));
+    expandHome();
     return true;
 }
 
@@ -130,8 +135,18 @@ bool ClusterRunner::checkCluster(QString* vWorkFolder)
         emit did_sendErr(tr("The remote working folder is not set. Set it in Settings › Cluster."));
         return false;
     }
+    // A shell would take "~name" for another user's home; a job never goes there.
+    const bool home
+        = *vWorkFolder == QLatin1String("~") || vWorkFolder->startsWith(QLatin1String("~/"));
+    if (vWorkFolder->startsWith(QLatin1Char('~')) && !home) {
+        emit did_sendErr(tr("The remote working folder \"%1\" names another user's home folder. "
+                            "Use ~/ for your own home, or a full path, in Settings › Cluster.")
+                             .arg(*vWorkFolder));
+        return false;
+    }
     if (host.isEmpty())
-        *vWorkFolder = QDir::home().absoluteFilePath(*vWorkFolder);
+        *vWorkFolder = home ? QDir::homePath() + vWorkFolder->mid(1)
+                            : QDir::home().absoluteFilePath(*vWorkFolder);
     return true;
 }
 
@@ -148,10 +163,9 @@ bool ClusterRunner::readInputs(const QString& vSyntaxFile)
     const QFileInfo commandInfo(vSyntaxFile);
     commandName = commandInfo.fileName();
     dataName.clear();
-    dataBytes.clear();
     const QString data = dataFile(text, cSettings.dataCommand(), cSettings.syntaxCaseSensitive());
     if (!data.isEmpty()) {
-        const QString dataPath = commandInfo.absoluteDir().absoluteFilePath(data);
+        dataPath = commandInfo.absoluteDir().absoluteFilePath(data);
         QFile dataFile(dataPath);
         if (!dataFile.open(QIODevice::ReadOnly)) {
             emit did_sendErr(
@@ -161,10 +175,8 @@ bool ClusterRunner::readInputs(const QString& vSyntaxFile)
         // On a folder the cluster shares, the tool reads the data where it is.
         const QString used = settings.sharedFolder ? QFileInfo(dataPath).absoluteFilePath()
                                                    : QFileInfo(dataPath).fileName();
-        if (!settings.sharedFolder) {
-            dataBytes = dataFile.readAll();
+        if (!settings.sharedFolder)
             dataName = used;
-        }
         text = withDataFile(text, cSettings.dataCommand(), cSettings.syntaxCaseSensitive(), used);
     }
     commandBytes = text.toUtf8();
@@ -179,6 +191,29 @@ bool ClusterRunner::compose(const QString& vFolder, QString* vError)
     script = batchScript(jobTool, arguments, settings.setupLines, taskFile).toUtf8();
     return sbatchArguments(
         settings, vFolder, vFolder + QLatin1Char('/') + QLatin1String(scriptName), &sbatch, vError);
+}
+
+// "~" and "~/..." as the shell on the login host would read them: its $HOME, asked once per
+// connection. Quoted, a shell would make a folder named "~" instead.
+void ClusterRunner::expandHome()
+{
+    const QString folder = current.folder;
+    if (current.loginHost.isEmpty() || !folder.startsWith(QLatin1Char('~'))) {
+        makeFolder();
+        return;
+    }
+    const int generation = followGeneration;
+    shell.home(
+        current.loginHost, [this, generation, folder](const QString& vHome, const QString& vError) {
+            if (generation != followGeneration)
+                return;
+            if (vHome.isEmpty()) {
+                fail(vError);
+                return;
+            }
+            current.folder = vHome + folder.mid(1);
+            makeFolder();
+        });
 }
 
 void ClusterRunner::makeFolder()
@@ -229,10 +264,27 @@ void ClusterRunner::uploadCommandFile()
 
 void ClusterRunner::uploadData()
 {
-    if (dataName.isEmpty())
+    if (dataName.isEmpty()) {
         writeScript();
-    else
-        upload(dataName, dataBytes, &ClusterRunner::writeScript);
+        return;
+    }
+    // Kept beside the job folders, so every job under the work folder finds it.
+    const QString store = QFileInfo(current.folder).path() + QStringLiteral("/quarn-data");
+    const int generation = followGeneration;
+    dataCopy.place(
+        current.loginHost, store, current.folder, dataName,
+        [this, generation](const QString& vStatus) {
+            if (generation == followGeneration)
+                emit did_status(vStatus);
+        },
+        [this, generation](const QString& vError) {
+            if (generation != followGeneration)
+                return;
+            if (vError.isEmpty())
+                writeScript();
+            else
+                fail(vError);
+        });
 }
 
 void ClusterRunner::writeScript()
@@ -260,6 +312,7 @@ void ClusterRunner::submit()
         abandon();
         return;
     }
+    emit did_status(tr("Submitting …"));
     shell.exec(current.loginHost, testOnly(sbatch), {},
         guarded([this](const Result& vResult) { checked(vResult); }));
 }
@@ -334,9 +387,10 @@ void ClusterRunner::removeFolder()
 void ClusterRunner::reset()
 {
     ++followGeneration;
-    pollTimer.stop();
+    ClusterPoller::instance().unwatch(watch);
+    watch = 0;
+    dataCopy.cancel();
     running = false;
-    busy = false;
     stopRequested = false;
     madeFolder = false;
     lastStatus.clear();
@@ -376,8 +430,14 @@ void ClusterRunner::startFollowing()
     const QString status = tr("Queued as job %1").arg(current.id);
     lastStatus = status;
     emit did_status(status);
-    pollTimer.start();
-    poll();
+    const int generation = followGeneration;
+    watch = ClusterPoller::instance().watch(shell, current.loginHost, current.id,
+        jobPath(outputName() + QStringLiteral(".out")),
+        jobPath(outputName() + QStringLiteral(".err")), outOffset, errOffset, this,
+        [this, generation](const ClusterPoller::Report& vReport) {
+            if (generation == followGeneration)
+                polled(vReport);
+        });
 }
 
 void ClusterRunner::stop()
@@ -394,57 +454,60 @@ void ClusterRunner::stop()
         }));
 }
 
-void ClusterRunner::poll()
+void ClusterRunner::polled(const ClusterPoller::Report& vReport)
 {
-    if (busy || !running || current.id.isEmpty())
+    if (!vReport.error.isEmpty()) {
+        // Tried again at the next look; a lost connection is reported once, not at every look.
+        if (vReport.error != lastPollError)
+            emit did_sendErr(vReport.error + QLatin1Char('\n'));
+        lastPollError = vReport.error;
         return;
-    busy = true;
-    query([this](const Result& vQueue) {
-        if (!vQueue.error.isEmpty() && !vQueue.err.contains("Invalid job id")) {
-            // Tried again at the next look; a lost connection is reported once, not every second.
-            if (vQueue.error != lastPollError)
-                emit did_sendErr(vQueue.error + QLatin1Char('\n'));
-            lastPollError = vQueue.error;
-            busy = false;
-            return;
-        }
-        lastPollError.clear();
-        if (current.tasks > 1) {
-            pollArray(vQueue);
-            return;
-        }
-        const State state = fromSqueue(QString::fromUtf8(vQueue.out));
-        if (!state.known || !isActive(state.state)) {
-            finish();
-            return;
-        }
-        if (state.state != lastState) {
-            lastState = state.state;
-            emit did_see(state.state);
-        }
-        QString status;
-        if (state.state == QLatin1String("RUNNING") || state.state == QLatin1String("COMPLETING"))
-            status = tr("Running on %1 %2").arg(state.node, minutesSeconds(state.elapsedMs));
-        else if (state.state == QLatin1String("PENDING")
-            || state.state == QLatin1String("CONFIGURING"))
-            status = tr("Queued as job %1").arg(current.id);
-        else
-            status = tr("Job %1 is %2").arg(current.id, state.state);
-        if (status != lastStatus) {
-            lastStatus = status;
-            emit did_status(status);
-        }
-        busy = false;
-    });
+    }
+    lastPollError.clear();
+    deliver(true, vReport.out);
+    deliver(false, vReport.err);
+    if (current.tasks > 1) {
+        pollArray(vReport.tasks);
+        return;
+    }
+    const State& state = vReport.state;
+    if (!state.known || !isActive(state.state)) {
+        finish();
+        return;
+    }
+    seen(state.state);
+    QString status;
+    if (state.state == QLatin1String("RUNNING") || state.state == QLatin1String("COMPLETING"))
+        status = tr("Running on %1 %2").arg(state.node, minutesSeconds(state.elapsedMs));
+    else if (state.state == QLatin1String("PENDING") || state.state == QLatin1String("CONFIGURING"))
+        status = tr("Queued as job %1").arg(current.id);
+    else
+        status = tr("Job %1 is %2").arg(current.id, state.state);
+    if (status != lastStatus) {
+        lastStatus = status;
+        emit did_status(status);
+    }
+}
+
+void ClusterRunner::seen(const QString& vState)
+{
+    if (vState != lastState) {
+        lastState = vState;
+        emit did_see(vState);
+    }
+}
+
+QString ClusterRunner::outputName() const
+{
+    // An array's panes show its first task.
+    return current.tasks > 1 ? QStringLiteral("quarn-%1_1").arg(current.id)
+                             : QStringLiteral("quarn-%1").arg(current.id);
 }
 
 void ClusterRunner::query(Done vDone)
 {
-    // An array's panes show its first task.
-    const QString name = current.tasks > 1 ? QStringLiteral("quarn-%1_1").arg(current.id)
-                                           : QStringLiteral("quarn-%1").arg(current.id);
-    const QString out = jobPath(name + QStringLiteral(".out"));
-    const QString err = jobPath(name + QStringLiteral(".err"));
+    const QString out = jobPath(outputName() + QStringLiteral(".out"));
+    const QString err = jobPath(outputName() + QStringLiteral(".err"));
     const QStringList squeue {QStringLiteral("squeue"), QStringLiteral("-h"), QStringLiteral("-r"),
         QStringLiteral("-j"), current.id, QStringLiteral("-o"), QStringLiteral("%T|%N|%M")};
     if (current.loginHost.isEmpty()) {
@@ -523,7 +586,8 @@ void ClusterRunner::deliver(bool vOut, const QByteArray& vBytes)
 
 void ClusterRunner::finish()
 {
-    pollTimer.stop();
+    ClusterPoller::instance().unwatch(watch);
+    watch = 0;
     query([this](const Result&) {
         // Accounting has the outcome where it is kept; otherwise the controller still knows the
         // job for a while after its end.
@@ -584,23 +648,26 @@ void ClusterRunner::finishWith(const State& vState)
     emit did_end(result);
 }
 
-void ClusterRunner::pollArray(const Result& vQueue)
+void ClusterRunner::pollArray(const QString& vTasks)
 {
-    const Progress progress = fromSqueueTasks(QString::fromUtf8(vQueue.out), current.tasks);
+    const Progress progress = fromSqueueTasks(vTasks, current.tasks);
+    if (progress.active == 0) {
+        finishArray();
+        return;
+    }
+    seen(vTasks.contains(QLatin1String("RUNNING")) ? QStringLiteral("RUNNING")
+                                                   : QStringLiteral("PENDING"));
     const QString status = progressText(progress);
     if (status != lastStatus) {
         lastStatus = status;
         emit did_status(status);
     }
-    if (progress.active == 0)
-        finishArray();
-    else
-        busy = false;
 }
 
 void ClusterRunner::finishArray()
 {
-    pollTimer.stop();
+    ClusterPoller::instance().unwatch(watch);
+    watch = 0;
     query([this](const Result&) {
         shell.exec(current.loginHost,
             {QStringLiteral("sacct"), QStringLiteral("-n"), QStringLiteral("-P"),

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "clusterjob.h"
+#include "clusterpoller.h"
+#include "datacopy.h"
 #include "remoteshell.h"
 #include "runner.h"
 
 #include <QByteArray>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -43,6 +44,7 @@ public:
     void setSettings(const ClusterSettings& vSettings);
     // More ssh options (e.g. "-F" and a config file), put before the fixed safe ones.
     void setSshOptions(const QStringList& vOptions);
+    // The shortest pause between looks at the queue, for every runner of the program.
     void setPollInterval(int vMs);
 
     Job job() const { return current; }
@@ -73,6 +75,7 @@ private:
     bool checkCluster(QString* vWorkFolder);
     bool readInputs(const QString& vSyntaxFile);
     bool compose(const QString& vFolder, QString* vError);
+    void expandHome();
     void makeFolder();
     void folderMade(const Result& vResult);
     void uploadCommandFile();
@@ -90,14 +93,17 @@ private:
     void readExitStatus();
 
     void startFollowing();
-    void poll();
+    void polled(const ClusterPoller::Report& vReport);
+    // Tells the job list of a new state, once.
+    void seen(const QString& vState);
+    QString outputName() const;
     // The queue's answer about the job, after the new output has gone out.
     void query(Done vDone);
     void readLocal(const QString& vPath, qint64* vOffset, bool vOut);
     void deliver(bool vOut, const QByteArray& vBytes);
     void finish();
     void finishWith(const ClusterJob::State& vState);
-    void pollArray(const Result& vQueue);
+    void pollArray(const QString& vTasks);
     void finishArray();
     void reset();
     QString jobPath(const QString& vName) const;
@@ -107,10 +113,9 @@ private:
     ClusterSettings settings; // what the current run uses
     ClusterSettings chosenSettings;
     bool settingsSet = false;
-    QTimer pollTimer;
+    int watch = 0;
     Job current;
     bool running = false;
-    bool busy = false;
     bool stopRequested = false;
     bool madeFolder = false; // by this run, so a failed submission takes it away again
     int followGeneration = 0;
@@ -125,12 +130,13 @@ private:
     QString commandName;
     QByteArray commandBytes;
     QString dataName;
-    QByteArray dataBytes;
+    QString dataPath;
     QString jobTool;
     QStringList jobArguments;
     int jobKeyword = 0;
     QByteArray script;
     QStringList sbatch;
+    DataCopy dataCopy {shell};
     // Last, so its commands are ended before anything they would report to goes.
     RemoteShell shell;
 };

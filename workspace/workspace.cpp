@@ -673,10 +673,14 @@ bool Workspace::settleRunningJob()
     if (!runs.isRunningOnCluster())
         return true;
     const ClusterRunner::Job job = runs.job();
-    QMessageBox box(QMessageBox::Question, tr("Workspace"),
-        tr("Job %1 is still running on the cluster.\nCancel it, or leave it running and follow "
-           "it again when this command file is opened next?")
-            .arg(job.id),
+    // Before the scheduler answers there is no number to show.
+    const QString text = job.id.isEmpty()
+        ? tr("This command file is still being submitted to the cluster.\nCancel it, or leave it "
+             "running and follow it again when this command file is opened next?")
+        : tr("Job %1 is still running on the cluster.\nCancel it, or leave it running and follow "
+             "it again when this command file is opened next?")
+              .arg(job.id);
+    QMessageBox box(QMessageBox::Question, tr("Workspace"), text,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     box.button(QMessageBox::Yes)->setText(tr("Cancel the job"));
     box.button(QMessageBox::No)->setText(tr("Leave it running"));
