@@ -8,14 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QLabel>
+
 #include "clustercheck.h"
 #include "clusterpoller.h"
 #include "clusterrunner.h"
 #include "csettings.h"
 #include "fixtures.h"
+#include "mclusterstore.h"
+#include "modalwatcher.h"
 #include "msettings.h"
 #include "settingsobjects.h"
 #include "sshconnections.h"
+#include "workspace.h"
 
 // The way the program reaches a login host, on the single-node Slurm and the sshd that the
 // cluster_up test brought up: one shared login, timeouts, "~", data copies, one queue look for
@@ -60,6 +66,7 @@ private slots:
     void cleanup();
     void callsShareOneLogin();
     void silentHostEndsTheRunInTime();
+    void closeWhileSubmittingHasNoEmptyNumber();
     void workFolderInHome_data();
     void workFolderInHome();
     void dataIsUploadedOnce();
@@ -217,6 +224,33 @@ void TestClusterConnection::silentHostEndsTheRunInTime()
     QCOMPARE(int(record.outcome().kind), int(RunOutcome::FailedToStart));
     QVERIFY2(record.outcome().reason.startsWith("No answer from root@127.0.0.1 within 2 seconds"),
         qPrintable(record.outcome().reason));
+}
+
+// Before the scheduler has answered, the close question says the job is being submitted.
+void TestClusterConnection::closeWhileSubmittingHasNoEmptyNumber()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    MSettings().setCommandLineToolName(standInToolPath());
+    settings.loginHost = QString("ssh://root@127.0.0.1:%1").arg(silent.serverPort());
+    settings.connectTimeout = 30;
+    MClusterStore().setCluster(settings);
+    emit cSettings.do_apply();
+    auto* window = new Workspace;
+    QVERIFY(window->on_open(commandFile("closing.imp", "closing.dat")));
+    window->findChild<QAction*>("actionTargetCluster")->trigger();
+    window->findChild<QAction*>("actionRun")->trigger();
+    QTRY_VERIFY(window->findChild<QLabel*>("lblRunStatus")->text().startsWith("Connecting to "));
+    ModalWatcher watcher;
+    watcher.answerMessageBox(QMessageBox::Cancel);
+    QVERIFY(!window->close());
+    QCOMPARE(watcher.seen().size(), 1);
+    QVERIFY2(watcher.seen().first().text.startsWith(
+                 "This command file is still being submitted to the cluster."),
+        qPrintable(watcher.seen().first().text));
+    QVERIFY(!watcher.seen().first().text.contains("Job  "));
+    window->closeWithoutPrompt();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestClusterConnection::workFolderInHome_data()
