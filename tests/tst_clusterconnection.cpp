@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
@@ -288,7 +289,13 @@ void TestClusterConnection::workFolderInHome()
     QVERIFY(record.out.contains("here\n"));
     QVERIFY(!QFileInfo::exists(QDir::homePath() + "/~"));
     QVERIFY(!QFileInfo::exists(remoteHome + "/~"));
+    // Only what this test made goes; the folders stay if anything else is in them.
     QVERIFY(QDir(job).removeRecursively());
+    const QString store = QFileInfo(job).path() + "/quarn-data";
+    QFile::remove(store + "/"
+        + QCryptographicHash::hash("1 2 -99\n3 4 5\n", QCryptographicHash::Sha256).toHex());
+    QDir().rmdir(store);
+    QDir().rmdir(QFileInfo(job).path());
 }
 
 // Two windows submitting at once with the same data: the file goes over once, both jobs read the
