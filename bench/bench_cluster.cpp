@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "csettings.h"
@@ -166,9 +167,7 @@ int main(int argc, char* argv[])
                     "(%zu keys)\n",
             times[times.size() / 2], times[times.size() * 95 / 100], times.back(), times.size());
     std::fflush(stdout);
-
-    for (Workspace* window : open)
-        window->closeWithoutPrompt();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return 0;
+    // Fifty windows taking their runners down one by one only delays the figures' script; the
+    // jobs go with the cluster that bench/run-cluster brings down.
+    std::_Exit(0);
 }

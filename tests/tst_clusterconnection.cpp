@@ -1,3 +1,4 @@
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
@@ -8,14 +9,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QLabel>
+
 #include "clustercheck.h"
 #include "clusterpoller.h"
 #include "clusterrunner.h"
 #include "csettings.h"
 #include "fixtures.h"
+#include "mclusterstore.h"
+#include "modalwatcher.h"
 #include "msettings.h"
 #include "settingsobjects.h"
 #include "sshconnections.h"
+#include "workspace.h"
 
 // The way the program reaches a login host, on the single-node Slurm and the sshd that the
 // cluster_up test brought up: one shared login, timeouts, "~", data copies, one queue look for
@@ -60,6 +67,7 @@ private slots:
     void cleanup();
     void callsShareOneLogin();
     void silentHostEndsTheRunInTime();
+    void closeWhileSubmittingHasNoEmptyNumber();
     void workFolderInHome_data();
     void workFolderInHome();
     void dataIsUploadedOnce();
@@ -219,6 +227,33 @@ void TestClusterConnection::silentHostEndsTheRunInTime()
         qPrintable(record.outcome().reason));
 }
 
+// Before the scheduler has answered, the close question says the job is being submitted.
+void TestClusterConnection::closeWhileSubmittingHasNoEmptyNumber()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    MSettings().setCommandLineToolName(standInToolPath());
+    settings.loginHost = QString("ssh://root@127.0.0.1:%1").arg(silent.serverPort());
+    settings.connectTimeout = 30;
+    MClusterStore().setCluster(settings);
+    emit cSettings.do_apply();
+    auto* window = new Workspace;
+    QVERIFY(window->on_open(commandFile("closing.imp", "closing.dat")));
+    window->findChild<QAction*>("actionTargetCluster")->trigger();
+    window->findChild<QAction*>("actionRun")->trigger();
+    QTRY_VERIFY(window->findChild<QLabel*>("lblRunStatus")->text().startsWith("Connecting to "));
+    ModalWatcher watcher;
+    watcher.answerMessageBox(QMessageBox::Cancel);
+    QVERIFY(!window->close());
+    QCOMPARE(watcher.seen().size(), 1);
+    QVERIFY2(watcher.seen().first().text.startsWith(
+                 "This command file is still being submitted to the cluster."),
+        qPrintable(watcher.seen().first().text));
+    QVERIFY(!watcher.seen().first().text.contains("Job  "));
+    window->closeWithoutPrompt();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void TestClusterConnection::workFolderInHome_data()
 {
     QTest::addColumn<bool>("ssh");
@@ -254,7 +289,13 @@ void TestClusterConnection::workFolderInHome()
     QVERIFY(record.out.contains("here\n"));
     QVERIFY(!QFileInfo::exists(QDir::homePath() + "/~"));
     QVERIFY(!QFileInfo::exists(remoteHome + "/~"));
+    // Only what this test made goes; the folders stay if anything else is in them.
     QVERIFY(QDir(job).removeRecursively());
+    const QString store = QFileInfo(job).path() + "/quarn-data";
+    QFile::remove(store + "/"
+        + QCryptographicHash::hash("1 2 -99\n3 4 5\n", QCryptographicHash::Sha256).toHex());
+    QDir().rmdir(store);
+    QDir().rmdir(QFileInfo(job).path());
 }
 
 // Two windows submitting at once with the same data: the file goes over once, both jobs read the
