@@ -19,6 +19,7 @@
 #include "wvariablespane.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -476,6 +477,27 @@ int main(int argc, char* argv[])
         workspace->findChild<QAction*>("actionStop")->trigger();
         for (int i = 0; i < 300 && workspace->findChild<QAction*>("actionStop")->isEnabled(); ++i)
             settle(200);
+
+        // The command file's own resources: twenty runs with their set-up line.
+        ClusterResources own;
+        own.partition = "debug";
+        own.timeLimit = "2:00:00";
+        own.memory = "4G";
+        own.cpusPerTask = 4;
+        own.runs = 20;
+        own.setupLines = "module load quarn/2.1\nexport OMP_NUM_THREADS=4";
+        MClusterStore().setResources(workspace->fileName(), own);
+        workspace->findChild<QAction*>("actionClusterResources")->trigger();
+        if (auto* form = workspace->findChild<QDialog*>()) {
+            settle(1500); // the partitions the scheduler offers
+            save(form, "cluster-resources.png");
+            form->close();
+        }
+        window.findChild<QAction*>("actionClusterJobs")->trigger();
+        for (QMdiSubWindow* open : area->subWindowList())
+            if (open->widget()->inherits("DClusterJobs"))
+                open->resize(900, 420);
+        save(&window, "cluster-jobs.png");
     }
 
     VAbout about;
