@@ -85,6 +85,8 @@ private:
     QString commandFile(const QString& vName, const QString& vDataName);
     // A job told to wait for this file goes on once the test has seen what it waited for.
     QString goFile() const;
+    // The job folders in the work folder, without the kept data copies.
+    QStringList jobFolders() const;
     void go() const;
 
     QString state;
@@ -328,10 +330,8 @@ void TestClusterRunner::failuresReachTheLog()
     QVERIFY2(reason.contains(words), qPrintable(reason));
     // Said once: the window adds it to the Log pane with the outcome.
     QVERIFY2(!record.err.contains(words), qPrintable(record.err));
-    // A folder made for a job that never came is taken away again.
-    QTRY_COMPARE_WITH_TIMEOUT(
-        QDir(settings.workFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList(),
-        30000);
+    // A folder made for a job that never came is taken away again (the kept data copies stay).
+    QTRY_COMPARE_WITH_TIMEOUT(jobFolders(), QStringList(), 30000);
 }
 
 void TestClusterRunner::fetchAsksBeforeReplacing()
@@ -558,9 +558,7 @@ void TestClusterRunner::stopBeforeSubmissionSubmitsNothing()
     QVERIFY(record.ended.wait(60000));
     QCOMPARE(record.started.count(), 0);
     QCOMPARE(int(record.outcome().kind), int(RunOutcome::Stopped));
-    QTRY_COMPARE_WITH_TIMEOUT(
-        QDir(settings.workFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList(),
-        30000);
+    QTRY_COMPARE_WITH_TIMEOUT(jobFolders(), QStringList(), 30000);
 }
 
 // Stop pressed while sbatch is at work: the job it makes is cancelled as soon as it has a number.
@@ -594,6 +592,13 @@ void TestClusterRunner::stopWhileSubmittingCancelsTheJob()
     // The scheduler's word: the job ran and was cancelled, rather than never submitted.
     QCOMPARE(int(record.outcome().kind), int(RunOutcome::Stopped));
     QVERIFY2(record.outcome().reason.startsWith("CANCELLED"), qPrintable(record.outcome().reason));
+}
+
+QStringList TestClusterRunner::jobFolders() const
+{
+    QStringList folders = QDir(settings.workFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    folders.removeAll("quarn-data");
+    return folders;
 }
 
 QTEST_MAIN(TestClusterRunner)
