@@ -651,17 +651,16 @@ void ClusterRunner::finishWith(const State& vState)
 void ClusterRunner::pollArray(const QString& vTasks)
 {
     const Progress progress = fromSqueueTasks(vTasks, current.tasks);
-    if (progress.active == 0) {
-        finishArray();
-        return;
-    }
-    seen(vTasks.contains(QLatin1String("RUNNING")) ? QStringLiteral("RUNNING")
-                                                   : QStringLiteral("PENDING"));
+    if (progress.active > 0)
+        seen(vTasks.contains(QLatin1String("RUNNING")) ? QStringLiteral("RUNNING")
+                                                       : QStringLiteral("PENDING"));
     const QString status = progressText(progress);
     if (status != lastStatus) {
         lastStatus = status;
         emit did_status(status);
     }
+    if (progress.active == 0)
+        finishArray();
 }
 
 void ClusterRunner::finishArray()
