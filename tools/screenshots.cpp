@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -494,10 +495,16 @@ int main(int argc, char* argv[])
             form->close();
         }
         window.findChild<QAction*>("actionClusterJobs")->trigger();
-        for (QMdiSubWindow* open : area->subWindowList())
-            if (open->widget()->inherits("DClusterJobs"))
-                open->resize(900, 420);
-        save(&window, "cluster-jobs.png");
+        if (auto* jobs = window.findChild<QTableWidget*>("tblClusterJobs")) {
+            jobs->selectRow(0);
+            QWidget* screen = jobs;
+            while (screen && !screen->inherits("DClusterJobs"))
+                screen = screen->parentWidget();
+            if (screen) {
+                screen->resize(760, 300);
+                save(screen, "cluster-jobs.png");
+            }
+        }
     }
 
     VAbout about;
