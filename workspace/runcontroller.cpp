@@ -23,27 +23,19 @@ RunController::RunController(QObject* parent) : QObject(parent)
 void RunController::keepRecords()
 {
     connect(&clusterRunner, &Runner::did_start, this, [this] {
-        const ClusterRunner::Job job = clusterRunner.job();
-        tracked = jobRecord();
         if (following) {
+            tracked = jobRecord();
             ClusterJobList::instance().update(tracked, [](ClusterJobRecord& vRecord) {
                 vRecord.ended = QDateTime();
                 vRecord.state = QLatin1String(ClusterJobRecord::Queued);
             });
             return;
         }
-        ClusterJobRecord record;
-        record.commandFile = syntaxFile;
-        record.id = job.id;
-        record.folder = job.folder;
-        record.loginHost = job.loginHost;
-        record.inputs = job.inputs;
-        record.tasks = job.tasks;
-        record.tasks = job.tasks;
-        record.submitted = QDateTime::currentDateTime();
-        record.state = QLatin1String(ClusterJobRecord::Queued);
-        ClusterJobList::instance().put(record);
-        tracked = record;
+        // A new job: a record kept under the same number is of an earlier one.
+        tracked = runnerRecord();
+        tracked.submitted = QDateTime::currentDateTime();
+        tracked.state = QLatin1String(ClusterJobRecord::Queued);
+        ClusterJobList::instance().put(tracked);
     });
     connect(&clusterRunner, &ClusterRunner::did_see, this, [this](const QString& vState) {
         ClusterJobList::instance().update(
@@ -77,6 +69,17 @@ void RunController::keepRecords()
 
 ClusterJobRecord RunController::jobRecord() const
 {
+    const ClusterJobRecord record = runnerRecord();
+    if (record.id.isEmpty())
+        return record;
+    for (const ClusterJobRecord& kept : ClusterJobList::instance().jobs())
+        if (kept.sameJob(record))
+            return kept;
+    return record;
+}
+
+ClusterJobRecord RunController::runnerRecord() const
+{
     const ClusterRunner::Job job = clusterRunner.job();
     ClusterJobRecord record;
     record.commandFile = syntaxFile;
@@ -85,11 +88,6 @@ ClusterJobRecord RunController::jobRecord() const
     record.loginHost = job.loginHost;
     record.inputs = job.inputs;
     record.tasks = job.tasks;
-    if (job.id.isEmpty())
-        return record;
-    for (const ClusterJobRecord& kept : ClusterJobList::instance().jobs())
-        if (kept.sameJob(record))
-            return kept;
     return record;
 }
 

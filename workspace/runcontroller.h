@@ -57,6 +57,8 @@ signals:
     void did_fetch(QStringList vFiles);
 
 private:
+    // The runner's job as a record, before any kept one is looked up.
+    ClusterJobRecord runnerRecord() const;
     void passOn(Runner* vRunner);
     void keepRecords();
 
