@@ -132,7 +132,7 @@ void RemoteShell::home(
         return;
     }
     exec(vHost, {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("printf %s \"$HOME\"")},
-        {}, [this, key, vDone](const Result& vResult) {
+        {}, [key, vDone](const Result& vResult) {
             const QString found = QString::fromUtf8(vResult.out);
             if (!vResult.error.isEmpty() || !found.startsWith(QLatin1Char('/'))) {
                 vDone(QString(),
