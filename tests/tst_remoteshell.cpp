@@ -115,9 +115,8 @@ void TestRemoteShell::failuresNameWhoFailed_data()
     // sbatch ends with 255 on a bad option, as ssh does when it fails.
     QTest::newRow("through ssh, the command's 255")
         << "login"
-        << QStringList {"sh", "-c",
-               "echo 'sbatch: error: Invalid --time specification' >&2; exit 255"}
-        << 0 << "sh failed with exit code 255: sbatch: error: Invalid --time specification" << true;
+        << QStringList {"sh", "-c", "echo 'sbatch: error: Invalid --time value' >&2; exit 255"} << 0
+        << "sh failed with exit code 255: sbatch: error: Invalid --time value" << true;
     QTest::newRow("through ssh, the command's words only")
         << "login" << QStringList {"sh", "-c", "echo 'no room' >&2; exit 4"} << 0
         << "sh failed with exit code 4: no room" << true;
