@@ -20,6 +20,7 @@
 #include "mclusterstore.h"
 #include "modalwatcher.h"
 #include "msettings.h"
+#include "runnerrecord.h"
 #include "settingsobjects.h"
 #include "sshconnections.h"
 #include "workspace.h"
@@ -30,25 +31,6 @@
 // sshd's log tells its logins from those of the other test programs.
 
 namespace {
-struct Recorder
-{
-    explicit Recorder(ClusterRunner& vRunner)
-        : started(&vRunner, &Runner::did_start), ended(&vRunner, &Runner::did_end)
-    {
-        QObject::connect(&vRunner, &Runner::did_sendOut, &vRunner,
-            [this](const QString& vData) { out += vData; });
-        QObject::connect(&vRunner, &Runner::did_sendErr, &vRunner,
-            [this](const QString& vData) { err += vData; });
-        QObject::connect(&vRunner, &Runner::did_status, &vRunner,
-            [this](const QString& vText) { statuses << vText; });
-    }
-    RunOutcome outcome() const { return ended.value(0).value(0).value<RunOutcome>(); }
-    QSignalSpy started;
-    QSignalSpy ended;
-    QString out;
-    QString err;
-    QStringList statuses;
-};
 
 ino_t inode(const QString& vPath)
 {
@@ -214,7 +196,7 @@ void TestClusterConnection::silentHostEndsTheRunInTime()
     runner.setSettings(settings);
     runner.setSshOptions(
         {"-p", QString::number(silent.serverPort()), "-o", "UserKnownHostsFile=/dev/null"});
-    Recorder record(runner);
+    RunnerRecord record(runner);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(runner.run(commandFile("silent.imp", "silent.dat")));
@@ -271,7 +253,7 @@ void TestClusterConnection::workFolderInHome()
     settings.workFolder = folder;
     ClusterRunner runner;
     configure(runner, ssh, {"$COMMANDS", "--out", "here"});
-    Recorder record(runner);
+    RunnerRecord record(runner);
     const QString file = commandFile("home.imp", "home.dat");
     if (folder.startsWith("~nobody")) {
         QVERIFY(!runner.run(file));
@@ -309,8 +291,8 @@ void TestClusterConnection::dataIsUploadedOnce()
     ClusterRunner two;
     configure(one, true, {"$COMMANDS", "--quiet", "--out", "read"});
     configure(two, true, {"$COMMANDS", "--quiet", "--out", "read"});
-    Recorder recordOne(one);
-    Recorder recordTwo(two);
+    RunnerRecord recordOne(one);
+    RunnerRecord recordTwo(two);
     QVERIFY(one.run(first));
     QVERIFY(two.run(second));
     QVERIFY(recordOne.ended.wait(60000));
@@ -340,7 +322,7 @@ void TestClusterConnection::dataIsUploadedOnce()
     // A later submission finds the copy and sends nothing.
     ClusterRunner three;
     configure(three, true, {"$COMMANDS", "--quiet"});
-    Recorder recordThree(three);
+    RunnerRecord recordThree(three);
     QVERIFY(three.run(first));
     QVERIFY(recordThree.ended.wait(60000));
     QCOMPARE(recordThree.statuses.filter("Copying "), QStringList());
@@ -360,12 +342,12 @@ void TestClusterConnection::oneQueueLookServesEveryRunner()
     qputenv("PATH", QFile::encodeName(dir.filePath("bin")) + ":" + path);
 
     std::vector<std::unique_ptr<ClusterRunner>> runners;
-    std::vector<std::unique_ptr<Recorder>> records;
+    std::vector<std::unique_ptr<RunnerRecord>> records;
     for (int n = 0; n < 3; ++n) {
         runners.push_back(std::make_unique<ClusterRunner>());
         configure(*runners.back(), false,
             {"$COMMANDS", "--quiet", "--out", "begun", "--wait-for", goFile(), "--out", "done"});
-        records.push_back(std::make_unique<Recorder>(*runners.back()));
+        records.push_back(std::make_unique<RunnerRecord>(*runners.back()));
         QVERIFY(runners.back()->run(commandFile(QString("poll%1.imp").arg(n), "poll.dat")));
     }
     for (auto& record : records)

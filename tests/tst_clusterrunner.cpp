@@ -13,46 +13,11 @@
 #include "fixtures.h"
 #include "mclusterstore.h"
 #include "msettings.h"
+#include "runnerrecord.h"
 #include "settingsobjects.h"
 
 // Runs the stand-in tool as real batch jobs through the single-node Slurm that the cluster_up
 // test brought up, here and through the sshd beside it.
-
-// What one runner sent through its signals.
-struct JobRecord
-{
-    explicit JobRecord(ClusterRunner& vRunner)
-        : started(&vRunner, &Runner::did_start), ended(&vRunner, &Runner::did_end)
-    {
-        QObject::connect(&vRunner, &Runner::did_sendOut, &vRunner,
-            [this](const QString& vData) { out += vData; });
-        QObject::connect(&vRunner, &Runner::did_sendErr, &vRunner,
-            [this](const QString& vData) { err += vData; });
-        QObject::connect(&vRunner, &Runner::did_status, &vRunner,
-            [this](const QString& vText) { statuses << vText; });
-    }
-    RunOutcome outcome() const { return ended.value(0).value(0).value<RunOutcome>(); }
-    bool hasStatus(const QString& vStart) const
-    {
-        for (const QString& status : statuses)
-            if (status.startsWith(vStart))
-                return true;
-        return false;
-    }
-    // Seen running for at least a second by the scheduler's own clock.
-    bool seenRunningASecond() const
-    {
-        for (const QString& status : statuses)
-            if (status.startsWith("Running on ") && !status.endsWith(" 0:00"))
-                return true;
-        return false;
-    }
-    QSignalSpy started;
-    QSignalSpy ended;
-    QString out;
-    QString err;
-    QStringList statuses;
-};
 
 class TestClusterRunner : public QObject
 {
@@ -183,7 +148,7 @@ void TestClusterRunner::runToTheEnd()
     configure(runner, ssh,
         {"--out", tricky, "--wait-for", goFile(), "--out-hex", "c3", "--sleep", "300", "--out-hex",
             "a90a", "--err", "to the log", "$COMMANDS", "--exit", "3"});
-    JobRecord record(runner);
+    RunnerRecord record(runner);
 
     QVERIFY(runner.run(file));
     QVERIFY(runner.isRunning());
@@ -225,7 +190,7 @@ void TestClusterRunner::stopCancelsTheJob()
 {
     ClusterRunner runner;
     configure(runner, false, {"$COMMANDS", "--out", "begun", "--sleep", "120000"});
-    JobRecord record(runner);
+    RunnerRecord record(runner);
     QVERIFY(runner.run(commandFile("stop.imp", "stop.dat")));
     QTRY_VERIFY_WITH_TIMEOUT(record.out.contains("begun\n"), 60000);
     runner.stop();
@@ -241,7 +206,7 @@ void TestClusterRunner::jobLeftRunningIsFollowedAgain()
         ClusterRunner first;
         configure(first, true,
             {"--quiet", "--out", "before", "--wait-for", goFile(), "--out", "after", "$COMMANDS"});
-        JobRecord record(first);
+        RunnerRecord record(first);
         QVERIFY(first.run(commandFile("left.imp", "left.dat")));
         QTRY_VERIFY_WITH_TIMEOUT(record.out.contains("before\n"), 60000);
         job = first.job();
@@ -255,7 +220,7 @@ void TestClusterRunner::jobLeftRunningIsFollowedAgain()
 
     ClusterRunner again;
     configure(again, true, {});
-    JobRecord record(again);
+    RunnerRecord record(again);
     again.follow(job);
     QVERIFY(again.isRunning());
     QVERIFY(record.ended.wait(60000));
@@ -269,7 +234,7 @@ void TestClusterRunner::exceededTimeLimit()
     settings.timeLimit = "1"; // the scheduler's smallest: one minute
     ClusterRunner runner;
     configure(runner, false, {"$COMMANDS", "--sleep", "600000"});
-    JobRecord record(runner);
+    RunnerRecord record(runner);
     QVERIFY(runner.run(commandFile("slow.imp", "slow.dat")));
     QVERIFY(record.ended.wait(240000));
     QCOMPARE(int(record.outcome().kind), int(RunOutcome::TimedOut));
@@ -310,7 +275,7 @@ void TestClusterRunner::failuresReachTheLog()
     configure(runner, ssh, {"$COMMANDS"});
     if (what == "host key")
         runner.setSshOptions({"-F", state + "/ssh/config", "-o", "UserKnownHostsFile=/dev/null"});
-    JobRecord record(runner);
+    RunnerRecord record(runner);
     const bool accepted = runner.run(commandFile("fails.imp", "fails.dat"));
     if (what == "options") {
         QVERIFY(!accepted);
@@ -338,7 +303,7 @@ void TestClusterRunner::fetchAsksBeforeReplacing()
 {
     ClusterRunner runner;
     configure(runner, false, {"$COMMANDS", "--quiet", "--out", "result", "--err", "note"});
-    JobRecord record(runner);
+    RunnerRecord record(runner);
     QVERIFY(runner.run(commandFile("fetch.imp", "fetch.dat")));
     QTRY_COMPARE_WITH_TIMEOUT(record.started.count(), 1, 60000);
     const ClusterRunner::Job job = runner.job();
@@ -379,7 +344,7 @@ void TestClusterRunner::projectResourcesReachTheJob()
     own.cpusPerTask = 2;
     own.setupLines = "echo \"set up in $(basename \"$PWD\")\"\nexport X=1";
     MClusterStore().setResources(file, own);
-    JobRecord record(runner);
+    RunnerRecord record(runner);
     QString id;
     connect(&runner, &Runner::did_start, this, [&] { id = runner.job().id; });
     QVERIFY(runner.run(file));
@@ -406,7 +371,7 @@ void TestClusterRunner::refusedTrialSubmitsNothing()
     ClusterResources greedy;
     greedy.cpusPerTask = 64;
     MClusterStore().setResources(file, greedy);
-    JobRecord record(runner);
+    RunnerRecord record(runner);
     QVERIFY(runner.run(file));
     QVERIFY(record.ended.wait(60000));
     QCOMPARE(record.started.count(), 0);
@@ -450,7 +415,7 @@ void TestClusterRunner::arrayRunsEveryTask()
     three.runs = 3;
     three.setupLines = setupLines;
     MClusterStore().setResources(file, three);
-    JobRecord record(runner);
+    RunnerRecord record(runner);
     ClusterRunner::Job job;
     connect(&runner, &Runner::did_start, this, [&] { job = runner.job(); });
     QVERIFY(runner.run(file));
@@ -488,7 +453,7 @@ void TestClusterRunner::sharedFolderRunsInPlace()
     QTemporaryDir project;
     writeFixture(project, "my data.dat", "1 2 -99\n3 4 5\n");
     const QString file = writeFixture(project, "shared.imp", "DATA: my data.dat;\nNIMPS: 5;\n");
-    JobRecord record(runner);
+    RunnerRecord record(runner);
     ClusterRunner::Job job;
     connect(&runner, &Runner::did_start, this, [&] { job = runner.job(); });
     QVERIFY(runner.run(file));
@@ -535,7 +500,7 @@ void TestClusterRunner::forgottenJobEndsWithItsKeptStatus()
 
     ClusterRunner runner;
     configure(runner, ssh, {});
-    JobRecord record(runner);
+    RunnerRecord record(runner);
     runner.follow({id, folder, ssh ? "quarn-test-cluster" : "", {}});
     QVERIFY(record.ended.wait(60000));
     QCOMPARE(record.out, QString("done, exit 0\n"));
@@ -551,7 +516,7 @@ void TestClusterRunner::stopBeforeSubmissionSubmitsNothing()
 {
     ClusterRunner runner;
     configure(runner, true, {"$COMMANDS", "--sleep", "120000"});
-    JobRecord record(runner);
+    RunnerRecord record(runner);
     QVERIFY(runner.run(commandFile("early.imp", "early.dat")));
     runner.stop();
     QVERIFY(runner.isRunning()); // until the steps under way have come back
@@ -581,7 +546,7 @@ void TestClusterRunner::stopWhileSubmittingCancelsTheJob()
 
     ClusterRunner runner;
     configure(runner, false, {"$COMMANDS", "--sleep", "120000"});
-    JobRecord record(runner);
+    RunnerRecord record(runner);
     QVERIFY(runner.run(commandFile("midway.imp", "midway.dat")));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(called), 60000);
     qputenv("PATH", path);
