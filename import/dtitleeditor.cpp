@@ -5,9 +5,9 @@
 #include <QHash>
 
 #include "csettings.h"
+#include "importobjects.h"
 #include "mimport.h"
 #include "settingsobjects.h"
-#include "importobjects.h"
 
 namespace {
 

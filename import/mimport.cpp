@@ -24,14 +24,26 @@ DataRows::Block& DataRows::last()
 void DataRows::reserve(qsizetype vBytes, qsizetype vFields, int vRows)
 {
     Block& block = last();
+    const size_t fields = size_t(qMin<qsizetype>(qMax<qsizetype>(0, vFields), UINT_MAX));
     block.text.reserve(size_t(qMax<qsizetype>(0, vBytes)));
-    block.fieldEnds.reserve(size_t(qMin<qsizetype>(qMax<qsizetype>(0, vFields), UINT_MAX)));
+    if (!block.source.isNull())
+        block.fieldStarts.reserve(fields);
+    block.fieldEnds.reserve(fields);
     block.rowEnds.reserve(size_t(qMax(0, vRows)));
+}
+
+void DataRows::setSource(const QByteArray& vSource)
+{
+    Q_ASSERT(quint64(vSource.size()) < copied);
+    Block& block = last();
+    Q_ASSERT(block.fieldEnds.empty());
+    block.source = vSource.isNull() ? QByteArray("") : vSource;
 }
 
 void DataRows::addField(QStringView vField)
 {
     Block& block = last();
+    const quint32 begin = quint32(block.text.size());
     // Data files are numbers in ASCII almost always; only other text goes through the encoder.
     bool ascii = true;
     for (const QChar c : vField) {
@@ -47,14 +59,27 @@ void DataRows::addField(QStringView vField)
         const QByteArray bytes = vField.toUtf8();
         block.text.insert(block.text.end(), bytes.begin(), bytes.end());
     }
-    block.fieldEnds.push_back(quint32(block.text.size()));
+    if (!block.source.isNull())
+        block.fieldStarts.push_back(begin | copied);
+    block.fieldEnds.push_back(quint32(block.text.size()) | (block.source.isNull() ? 0 : copied));
 }
 
 void DataRows::addField(const char* vUtf8, int vSize)
 {
     Block& block = last();
+    if (!block.source.isNull())
+        block.fieldStarts.push_back(quint32(block.text.size()) | copied);
     block.text.insert(block.text.end(), vUtf8, vUtf8 + vSize);
-    block.fieldEnds.push_back(quint32(block.text.size()));
+    block.fieldEnds.push_back(quint32(block.text.size()) | (block.source.isNull() ? 0 : copied));
+}
+
+void DataRows::addSourceField(const char* vBegin, const char* vEnd)
+{
+    Block& block = blocks.back();
+    const char* base = block.source.constData();
+    Q_ASSERT(!block.source.isNull() && vBegin >= base && vEnd <= base + block.source.size());
+    block.fieldStarts.push_back(quint32(vBegin - base));
+    block.fieldEnds.push_back(quint32(vEnd - base));
 }
 
 void DataRows::endRow()
@@ -95,8 +120,11 @@ DataRows::RowView DataRows::rowView(int vRow) const
 {
     const Block& block = blockOf(vRow);
     const int first = block.firstField(vRow);
-    return {block.text.data(), block.fieldEnds.data() + first,
-        first == 0 ? 0 : block.fieldEnds[size_t(first - 1)], block.rowEnds[size_t(vRow)] - first};
+    const bool placed = !block.source.isNull();
+    return {block.source.constData(), block.text.data(),
+        placed ? block.fieldStarts.data() + first : nullptr, block.fieldEnds.data() + first,
+        first == 0 || placed ? 0 : block.fieldEnds[size_t(first - 1)],
+        block.rowEnds[size_t(vRow)] - first};
 }
 
 int DataRows::fieldCount(int vRow) const
@@ -106,9 +134,8 @@ int DataRows::fieldCount(int vRow) const
 
 QByteArray DataRows::fieldBytes(int vRow, int vColumn) const
 {
-    const RowView row = rowView(vRow);
-    const quint32 start = vColumn == 0 ? row.start : row.ends[vColumn - 1];
-    return QByteArray::fromRawData(row.text + start, int(row.ends[vColumn] - start));
+    const RowView::Span span = rowView(vRow).field(vColumn);
+    return QByteArray::fromRawData(span.begin, int(span.end - span.begin));
 }
 
 QString DataRows::field(int vRow, int vColumn) const

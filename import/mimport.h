@@ -15,17 +15,24 @@
 
 class CellRules;
 
-// The imported cells, packed into UTF-8 text and the offsets that cut it into rows and fields:
-// a QString per cell would cost several times the size of the data file. Rows parsed apart, as
-// on several cores, are joined as they stand, without being copied into one block.
+// The imported cells: their UTF-8 text and the offsets that cut it into rows and fields; a
+// QString per cell would cost several times the size of the data file. Rows read from a file's
+// bytes point into those bytes (shared, not copied) wherever a field stands as it is in the
+// file; other fields are copied. Rows parsed apart, as on several cores, are joined as they
+// stand, without being copied into one block.
 class DataRows
 {
 public:
     // Room for this much (an upper bound costs nothing until it is used); rows go on growing
     // past it if need be.
     void reserve(qsizetype vBytes, qsizetype vFields, int vRows);
+    // The bytes that fields added by addSourceField lie in; set before the first field. Below
+    // 2 GiB, as every text the program reads.
+    void setSource(const QByteArray& vSource);
     void addField(QStringView vField);
     void addField(const char* vUtf8, int vSize);
+    // A field that lies in the source as it is: only its place is kept.
+    void addSourceField(const char* vBegin, const char* vEnd);
     void endRow();
     // Appends the rows of another table after these.
     void append(DataRows&& vOther);
@@ -36,22 +43,44 @@ public:
     QStringList row(int vRow) const;
     // A field's UTF-8 bytes, not copied: valid while the rows are.
     QByteArray fieldBytes(int vRow, int vColumn) const;
-    // A row's fields for a reader of every cell: field i runs from the end of field i - 1, or
-    // from start for the first, to ends[i] in text.
+    // A row's fields for a reader of every cell.
     struct RowView
     {
-        const char* text;
+        struct Span
+        {
+            const char* begin;
+            const char* end;
+        };
+        const char* source; // the bytes the fields without the copied mark lie in
+        const char* text; // the copied fields
+        const quint32* starts; // none: each field starts where the one before ends
         const quint32* ends;
         quint32 start;
         int count;
+
+        Span field(int vColumn) const
+        {
+            const quint32 end = ends[vColumn];
+            if (!starts)
+                return {text + (vColumn == 0 ? start : ends[vColumn - 1]), text + end};
+            const quint32 begin = starts[vColumn];
+            if (begin & copied)
+                return {text + (begin & ~copied), text + (end & ~copied)};
+            return {source + begin, source + end};
+        }
     };
     RowView rowView(int vRow) const;
 
 private:
+    // Marks the offsets of a copied field among fields that lie in the source.
+    static constexpr quint32 copied = 0x80000000u;
+
     struct Block
     {
+        QByteArray source;
         std::vector<char> text;
-        std::vector<quint32> fieldEnds; // where each field ends in text
+        std::vector<quint32> fieldStarts; // only with a source
+        std::vector<quint32> fieldEnds; // where each field ends
         std::vector<int> rowEnds; // how many fields there are up to the end of each row
         int firstRow = 0;
         int firstField(int vRow) const { return vRow == 0 ? 0 : rowEnds[size_t(vRow - 1)]; }

@@ -48,12 +48,10 @@ bool MissingMask::fromRows(const DataRows& vRows, int vColumns, const CellRules&
             const int fields = qMin(row.count, vColumns);
             for (int c = fields; c < vColumns; ++c)
                 vMask.set(r, c);
-            quint32 start = row.start;
             for (int c = 0; c < fields; ++c) {
-                const quint32 end = row.ends[c];
-                if (vRules.isMissing(row.text + start, row.text + end))
+                const auto [begin, end] = row.field(c);
+                if (vRules.isMissing(begin, end))
                     vMask.set(r, c);
-                start = end;
             }
         }
     };

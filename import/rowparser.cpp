@@ -58,8 +58,9 @@ int spaceBefore(const Byte* vBegin, const Byte* vAt)
 }
 
 // A field taken as the text of one would be: trimmed, and inner runs of white space made one
-// blank.
-void addSimplified(DataRows& vRows, const Byte* vBegin, const Byte* vEnd, std::string& vScratch)
+// blank. A field that lies in the rows' source and stands as it is there is not copied.
+void addSimplified(
+    DataRows& vRows, const Byte* vBegin, const Byte* vEnd, std::string& vScratch, bool vInSource)
 {
     int length = 0;
     while (vBegin < vEnd && (length = spaceAt(vBegin, vEnd)) > 0)
@@ -70,7 +71,11 @@ void addSimplified(DataRows& vRows, const Byte* vBegin, const Byte* vEnd, std::s
     while (at < vEnd && ((*at > ' ' && *at < 0x80) || spaceAt(at, vEnd) == 0))
         ++at;
     if (at == vEnd) {
-        vRows.addField(reinterpret_cast<const char*>(vBegin), int(vEnd - vBegin));
+        if (vInSource)
+            vRows.addSourceField(
+                reinterpret_cast<const char*>(vBegin), reinterpret_cast<const char*>(vEnd));
+        else
+            vRows.addField(reinterpret_cast<const char*>(vBegin), int(vEnd - vBegin));
         return;
     }
     vScratch.assign(reinterpret_cast<const char*>(vBegin), size_t(at - vBegin));
@@ -106,7 +111,8 @@ int appendSpaced(DataRows& vRows, const Byte* vAt, const Byte* vEnd)
         while (vAt < vEnd && ((*vAt > ' ' && *vAt < 0x80) || spaceAt(vAt, vEnd) == 0))
             ++vAt;
         if (vAt > start) {
-            vRows.addField(reinterpret_cast<const char*>(start), int(vAt - start));
+            vRows.addSourceField(
+                reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(vAt));
             ++count;
         }
     }
@@ -127,7 +133,7 @@ int appendSeparated(
     for (;;) {
         const void* found = std::memchr(vAt, vSeparator, size_t(vEnd - vAt));
         const Byte* stop = found ? static_cast<const Byte*>(found) : vEnd;
-        addSimplified(vRows, vAt, stop, vScratch);
+        addSimplified(vRows, vAt, stop, vScratch, true);
         ++count;
         if (!found)
             break;
@@ -233,11 +239,11 @@ int QuotedRecords::read(int vLine, DataRows& vRows, int& vCount)
             // What follows the closing quote, blanks aside, is kept rather than lost.
             field.append(reinterpret_cast<const char*>(after), size_t(stop - after));
             addSimplified(vRows, reinterpret_cast<const Byte*>(field.data()),
-                reinterpret_cast<const Byte*>(field.data()) + field.size(), scratch);
+                reinterpret_cast<const Byte*>(field.data()) + field.size(), scratch, false);
         } else {
             const void* found = std::memchr(at, separator, size_t(lineEnd - at));
             stop = found ? static_cast<const Byte*>(found) : lineEnd;
-            addSimplified(vRows, start, stop, scratch);
+            addSimplified(vRows, start, stop, scratch, true);
         }
         ++vCount;
         if (stop == lineEnd)
@@ -268,6 +274,7 @@ int RowParser::parse(
     } else if (!spaced) {
         fields = bytes + lineCount;
     }
+    vRows.setSource(lines.bytes());
     vRows.reserve(bytes, fields, vTo - vFrom);
     std::string scratch;
     int widest = 0;
@@ -341,6 +348,7 @@ RowParser::Part RowParser::parseQuoted(
 {
     const Byte byteSeparator = Byte(separator.unicode());
     Part part;
+    vRows.setSource(lines.bytes());
     if (vTo > vFrom) {
         const char* begin = lines.lineData(vFrom);
         const char* end = lines.lineData(vTo - 1) + lines.lineSize(vTo - 1);
@@ -388,6 +396,7 @@ bool RowParser::readQuoted(ReadProgress& vProgress)
     int first = 0;
     if (skipFirst && count > 0) {
         DataRows header;
+        header.setSource(lines.bytes());
         int fields = 0;
         QuotedRecords records(lines, Byte(separator.unicode()));
         first = records.read(0, header, fields);
@@ -430,6 +439,7 @@ QStringList RowParser::firstRecord(const TextLines& vLines, QChar vSeparator, bo
     if (vSeparator == QLatin1Char(' '))
         return vLines.line(0).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     DataRows rows;
+    rows.setSource(vLines.bytes());
     if (vSeparator.unicode() >= 0x80) {
         appendDecoded(rows, vLines.line(0), vSeparator);
     } else {

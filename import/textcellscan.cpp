@@ -43,10 +43,8 @@ bool TextCellScan::scan(const DataRows& vRows, int vColumns, const CellRules& vR
         missingCells += vColumns - fields;
         for (int c = fields; c < vColumns; ++c)
             mask.set(r, c);
-        quint32 start = row.start;
-        for (int c = 0; c < fields; start = row.ends[c], ++c) {
-            const char* begin = row.text + start;
-            const char* end = row.text + row.ends[c];
+        for (int c = 0; c < fields; ++c) {
+            const auto [begin, end] = row.field(c);
             double value = 0;
             switch (vRules.kind(begin, end, &value)) {
             case CellRules::Missing:

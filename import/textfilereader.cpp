@@ -3,9 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace {
 
-constexpr qint64 chunkBytes = 4 * 1024 * 1024;
+// Small enough that a piece is still in the cache when it is looked through.
+constexpr qint64 chunkBytes = 1024 * 1024;
 
 QString megabytes(qint64 vBytes)
 {
@@ -17,9 +20,13 @@ QString megabytes(qint64 vBytes)
 bool TextFileReader::read(ReadProgress& vProgress)
 {
     QByteArray bytes;
-    if (!readBytes(bytes, vProgress))
+    QVector<int> starts;
+    bool plain = false;
+    if (!readBytes(bytes, starts, plain, vProgress))
         return false;
-    TextLines read(TextLines::fileText(std::move(bytes)));
+    TextLines read = plain && !bytes.startsWith("\xEF\xBB\xBF")
+        ? TextLines(bytes, std::move(starts))
+        : TextLines(TextLines::fileText(std::move(bytes)));
     vProgress.report(800);
     if (!checkLines(read) || vProgress.cancelled())
         return false;
@@ -49,8 +56,11 @@ bool TextFileReader::checkLines(const TextLines& vLines)
 }
 
 // Pipes, devices and folders have no end to wait for or no text; a file that changes while it
-// is read would give a table that stands for no file at all.
-bool TextFileReader::readBytes(QByteArray& vBytes, ReadProgress& vProgress)
+// is read would give a table that stands for no file at all. Each piece is looked through for
+// NUL, CR and line ends while it is still in the cache: vPlain tells whether the bytes are
+// the text as they stand, and then vStarts holds where the lines start.
+bool TextFileReader::readBytes(
+    QByteArray& vBytes, QVector<int>& vStarts, bool& vPlain, ReadProgress& vProgress)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -73,17 +83,32 @@ bool TextFileReader::readBytes(QByteArray& vBytes, ReadProgress& vProgress)
         return false;
     }
     vBytes.resize(int(size));
+    char* const data = vBytes.data();
+    vPlain = true;
+    vStarts.clear();
+    vStarts.append(0);
     qint64 done = 0;
     while (done < size) {
         if (vProgress.cancelled())
             return false;
-        const qint64 got = file.read(vBytes.data() + done, qMin(chunkBytes, size - done));
+        const qint64 got = file.read(data + done, qMin(chunkBytes, size - done));
         if (got < 0) {
             reason = file.errorString();
             return false;
         }
         if (got == 0)
             break;
+        const char* at = data + done;
+        const char* end = at + got;
+        if (vPlain && (std::memchr(at, 0, size_t(got)) || std::memchr(at, '\r', size_t(got))))
+            vPlain = false;
+        while (vPlain && at < end) {
+            const void* found = std::memchr(at, '\n', size_t(end - at));
+            if (!found)
+                break;
+            at = static_cast<const char*>(found) + 1;
+            vStarts.append(int(at - data));
+        }
         done += got;
         vProgress.report(int(done * 700 / qMax<qint64>(1, size)));
     }

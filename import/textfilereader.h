@@ -42,7 +42,8 @@ public:
     static constexpr int maxLineBytes = 4 * 1024 * 1024;
 
 private:
-    bool readBytes(QByteArray& vBytes, ReadProgress& vProgress);
+    bool readBytes(
+        QByteArray& vBytes, QVector<int>& vStarts, bool& vPlain, ReadProgress& vProgress);
     bool checkLines(const TextLines& vLines);
 
     QString path;

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <utility>
+
 // A text cut into lines at '\n' without copying it. The text is held once, as the UTF-8 bytes
 // it was read as: a decoded copy of a large data file would take twice its size again, so a
 // line is decoded only when it is asked for.
@@ -16,6 +18,11 @@ public:
     explicit TextLines(const QByteArray& vUtf8);
     explicit TextLines(const QString& vText);
     explicit TextLines(const QStringList& vLines);
+    // Lines whose starts are known already, as when they were found while the file was read.
+    TextLines(const QByteArray& vUtf8, QVector<int> vStarts)
+        : whole(vUtf8), starts(std::move(vStarts))
+    {
+    }
 
     int count() const { return starts.size(); }
     bool isEmpty() const { return starts.isEmpty(); }

@@ -20,7 +20,6 @@ void TextToolData::appendRow(QByteArray& vText, const DataRows& vRows, int vRow,
     const CellRules& vRules, const QVector<CategoryCodes>& vCategories, const QByteArray& vCode)
 {
     const DataRows::RowView row = vRows.rowView(vRow);
-    quint32 start = row.start;
     for (int c = 0; c < vColumns; ++c) {
         if (c > 0)
             vText.append(' ');
@@ -28,9 +27,7 @@ void TextToolData::appendRow(QByteArray& vText, const DataRows& vRows, int vRow,
             vText.append(vCode);
             continue;
         }
-        const char* begin = row.text + start;
-        const char* end = row.text + row.ends[c];
-        start = row.ends[c];
+        const auto [begin, end] = row.field(c);
         double value = 0;
         const CellRules::Kind kind = vRules.kind(begin, end, &value);
         if (kind == CellRules::Number) {

@@ -41,6 +41,8 @@ private slots:
     void bytesSplitAsTheDecodedText();
     void linesAreViewsIntoTheText_data();
     void linesAreViewsIntoTheText();
+    void readInPiecesAsAWhole_data();
+    void readInPiecesAsAWhole();
     void readerByKind_data();
     void readerByKind();
 
@@ -408,6 +410,41 @@ void TestDataReaders::linesAreViewsIntoTheText()
     }
     QCOMPARE(TextLines(expected).toList(), expected);
     QVERIFY(TextLines(QStringList()).isEmpty());
+}
+
+// The reader looks each piece of a file through as it comes in; what it finds must be what the
+// whole text gives, wherever the line ends, CRs and NULs fall among the pieces.
+void TestDataReaders::readInPiecesAsAWhole_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::newRow("plain") << QByteArray("9 9\n8 8");
+    QTest::newRow("CR LF after the first piece") << QByteArray("9 9\r\n8 8\r\n");
+    QTest::newRow("NUL after the first piece")
+        << QByteArray("9 9\n8", 5) + QByteArray("\0 8\n7", 5);
+    QTest::newRow("line end last") << QByteArray("\n");
+}
+
+void TestDataReaders::readInPiecesAsAWhole()
+{
+    QFETCH(QByteArray, tail);
+    // Lines of odd lengths, so that line ends fall on and around the piece boundaries.
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 3 * 1024 * 1024; ++i)
+        bytes += QByteArray::number(i) + ' ' + QByteArray(i % 37, '5') + '\n';
+    bytes += tail;
+    const QString path = writeFixture(*dir, "pieces.dat", bytes);
+    TextFileReader reader(path);
+    ReadProgress progress;
+    QVERIFY(reader.read(progress));
+    const TextLines whole(TextLines::fileText(bytes));
+    QCOMPARE(reader.lines.bytes(), whole.bytes());
+    const auto split = [](const TextLines& vLines) {
+        QByteArrayList list;
+        for (int line = 0; line < vLines.count(); ++line)
+            list << QByteArray(vLines.lineData(line), vLines.lineSize(line));
+        return list;
+    };
+    QCOMPARE(split(reader.lines), split(whole));
 }
 
 // A file goes to the reader its ending names, in any case; any other file is read as text.

@@ -33,11 +33,8 @@ void count(const DataRows& vRows, const CellRules& vRules, ColumnStats::Figures&
         const int fields = qMin(row.count, columns);
         for (int c = fields; c < columns; ++c)
             ++vFigures.columns[c].missing;
-        quint32 start = row.start;
         for (int c = 0; c < fields; ++c) {
-            const char* begin = row.text + start;
-            const char* end = row.text + row.ends[c];
-            start = row.ends[c];
+            const auto [begin, end] = row.field(c);
             ColumnStats::Column& column = vFigures.columns[c];
             if (vRules.isMissing(begin, end)) {
                 ++column.missing;
