@@ -9,6 +9,7 @@
 #include "cellrules.h"
 #include "cimport.h"
 #include "csettings.h"
+#include "hugepages.h"
 #include "importobjects.h"
 #include "numbertext.h"
 #include "settingsobjects.h"
@@ -30,6 +31,8 @@ void DataRows::reserve(qsizetype vBytes, qsizetype vFields, int vRows)
         block.fieldStarts.reserve(fields);
     block.fieldEnds.reserve(fields);
     block.rowEnds.reserve(size_t(qMax(0, vRows)));
+    adviseHugePages(block.fieldStarts.data(), block.fieldStarts.capacity() * sizeof(quint32));
+    adviseHugePages(block.fieldEnds.data(), block.fieldEnds.capacity() * sizeof(quint32));
 }
 
 void DataRows::setSource(const QByteArray& vSource)

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "hugepages.h"
+
 namespace {
 
 // Small enough that a piece is still in the cache when it is looked through.
@@ -84,6 +86,7 @@ bool TextFileReader::readBytes(
     }
     vBytes.resize(int(size));
     char* const data = vBytes.data();
+    adviseHugePages(data, size_t(size));
     vPlain = true;
     vStarts.clear();
     vStarts.append(0);
