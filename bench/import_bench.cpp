@@ -11,6 +11,9 @@
 // With IMPORT_BENCH_BEFORE naming another build's import_bench, that build's screen takes its
 // turns too, so that a change is measured against what it replaces in the same run.
 //   import_bench --stall [--big]                 the longest GUI stall, without and with a code
+// With IMPORT_BENCH_GAPS set, each gap of the GUI thread over 60 ms is told on the error output
+// with the CLOCK_MONOTONIC time it ended, to be found in a profile (perf record -k
+// CLOCK_MONOTONIC).
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -36,6 +39,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "csettings.h"
@@ -276,7 +280,14 @@ int measureScreen(int argc, char** argv, const QString& vPath, const QString& vC
     double stall = 0;
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, &heartbeat, [&] {
-        stall = std::max(stall, tick.nsecsElapsed() / 1e6);
+        const double gap = tick.nsecsElapsed() / 1e6;
+        if (gap > 60 && qEnvironmentVariableIsSet("IMPORT_BENCH_GAPS")) {
+            timespec now {};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(
+                stderr, "gap %.0f ms ending at %ld.%09ld\n", gap, long(now.tv_sec), now.tv_nsec);
+        }
+        stall = std::max(stall, gap);
         tick.restart();
     });
     QObject questions;

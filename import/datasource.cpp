@@ -35,8 +35,8 @@ std::shared_ptr<const MissingSummary> DataSource::summary(const QString& vCode) 
     const DataRows& rows = mImport.dataRows();
     const int columns = mImport.dataColumns();
     const CellRules rules = CellRules::current(vCode, cImport.decimalComma());
-    MissingMask marked;
-    const bool isMarked = markedMask(vCode, &marked);
+    // Copied on the worker: a mask of a million rows takes the window tens of milliseconds.
+    const MissingMask* marked = markedMask(vCode);
     auto summary = std::make_shared<MissingSummary>();
     // The table is only read, and user input waits meanwhile, so a worker may read it.
     DataLoad counting;
@@ -50,8 +50,8 @@ std::shared_ptr<const MissingSummary> DataSource::summary(const QString& vCode) 
                       return !vProgress.cancelled();
                   };
               };
-              MissingMask mask = std::move(marked);
-              if (!isMarked && !MissingMask::fromRows(rows, columns, rules, mask, tell(0, 700)))
+              MissingMask mask = marked ? *marked : MissingMask();
+              if (!marked && !MissingMask::fromRows(rows, columns, rules, mask, tell(0, 700)))
                   return false;
               return MissingSummary::count(std::move(mask), *summary, tell(700, 300));
           });

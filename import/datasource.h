@@ -108,11 +108,8 @@ protected:
     // "age: 3 values", one line per column whose count is above 0, named as the table names it.
     static QStringList valueCounts(const QVector<qint64>& vCounts);
     // Where the table's cells are missing with vCode, when a pass over the cells marked them
-    // already; false when it has to be worked out.
-    virtual bool markedMask(const QString& /*vCode*/, MissingMask* /*vMask*/) const
-    {
-        return false;
-    }
+    // already (valid while this source is unchanged); null when it has to be worked out.
+    virtual const MissingMask* markedMask(const QString& /*vCode*/) const { return nullptr; }
 
     QString reason;
 };

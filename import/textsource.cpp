@@ -106,15 +106,13 @@ bool TextSource::scanCells(bool vCancellable) const
 }
 
 // The pass over the cells marked them already, unless the rules changed since.
-bool TextSource::markedMask(const QString& vCode, MissingMask* vMask) const
+const MissingMask* TextSource::markedMask(const QString& vCode) const
 {
     if (cells.done && scannedCode == vCode && scannedTokens == cSettings.importMissingTokens()
         && scannedComma == cImport.decimalComma() && cells.mask.rows() == mImport.dataRows().count()
-        && cells.mask.columns() == mImport.dataColumns()) {
-        *vMask = cells.mask;
-        return true;
-    }
-    return false;
+        && cells.mask.columns() == mImport.dataColumns())
+        return &cells.mask;
+    return nullptr;
 }
 
 bool TextSource::scanCurrent() const

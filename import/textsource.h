@@ -32,7 +32,7 @@ public:
     QString projectMissingValue(const QString& vCode) const override;
 
 protected:
-    bool markedMask(const QString& vCode, MissingMask* vMask) const override;
+    const MissingMask* markedMask(const QString& vCode) const override;
 
 private:
     // What a new project gets: the file, the file without its header line, or a copy.
