@@ -12,9 +12,12 @@ class MSessionStore
 public:
     MSessionStore() = default;
 
-    // The folder a kind of file was last opened from or saved to; empty when none yet.
+    // The folder a kind of file was last opened from or saved to; empty when none yet. It is
+    // saved in the background, and read back at once.
     QString lastFolder(const QString& vKind) const;
     void setLastFolder(const QString& vKind, const QString& vFolder);
+    // Waits until the folders set so far are in the settings file.
+    static void finishSaving();
     QByteArray mainWindowGeometry() const;
     void setMainWindowGeometry(const QByteArray& vGeometry);
     QByteArray mainWindowState() const;

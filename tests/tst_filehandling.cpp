@@ -18,6 +18,7 @@
 #include "filehandling.h"
 #include "fixtures.h"
 #include "modalwatcher.h"
+#include "msessionstore.h"
 #include "settingsobjects.h"
 #include "toplevels.h"
 
@@ -134,6 +135,8 @@ void TestFileHandling::initTestCase()
 
 void TestFileHandling::init()
 {
+    // A folder an earlier case chose must not land in this one's settings.
+    MSessionStore::finishSaving();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
     watcher = std::make_unique<ModalWatcher>();
@@ -476,6 +479,9 @@ void TestFileHandling::dialogRemembersFolderPerKind()
     QCOMPARE(commands.fileName, dir->filePath("projects/model.imp"));
     QCOMPARE(readBytes(commands.fileName), QByteArray("DATA: ;\n"));
 
+    // Saved on a worker, and read back at once meanwhile.
+    QCOMPARE(MSessionStore().lastFolder("Data"), dir->filePath("data"));
+    MSessionStore::finishSaving();
     QCOMPARE(QSettings().value("Folders/Data").toString(), dir->filePath("data"));
     QCOMPARE(QSettings().value("Folders/Commands").toString(), dir->filePath("projects"));
     FileHandling nextData;
