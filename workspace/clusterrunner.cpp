@@ -327,12 +327,14 @@ void ClusterRunner::checked(const Result& vResult)
         abandon();
         return;
     }
+    submitting = true;
     shell.exec(current.loginHost, sbatch, {},
         guarded([this](const Result& vResult) { submitted(vResult); }));
 }
 
 void ClusterRunner::submitted(const Result& vResult)
 {
+    submitting = false;
     if (!vResult.error.isEmpty()) {
         fail(vResult.error);
         return;
@@ -392,6 +394,7 @@ void ClusterRunner::reset()
     dataCopy.cancel();
     running = false;
     stopRequested = false;
+    submitting = false;
     madeFolder = false;
     lastStatus.clear();
     lastState.clear();
