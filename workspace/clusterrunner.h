@@ -120,6 +120,7 @@ private:
     bool running = false;
     bool stopRequested = false;
     bool submitting = false;
+    bool placingData = false; // the data file is being read or copied
     bool madeFolder = false; // by this run, so a failed submission takes it away again
     int followGeneration = 0;
     QString lastStatus;
