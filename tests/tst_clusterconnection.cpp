@@ -1,6 +1,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -65,6 +66,7 @@ private slots:
     void stopEndsAnUpload();
     void stoppedUploadIsSentByTheOneWaiting();
     void oneQueueLookServesEveryRunner();
+    void pollsBackOffWhileNothingChanges();
     void connectionTest_data();
     void connectionTest();
 
@@ -461,6 +463,43 @@ void TestClusterConnection::oneQueueLookServesEveryRunner()
         QCOMPARE(record->out, QString("begun\ndone\n"));
     }
     qputenv("PATH", path);
+}
+
+// While a job starts or changes, the queue is looked at every 3 s; while nothing changes the pause
+// doubles up to 30 s, and after a change it is 3 s again. Each look is asked for here, not waited
+// for.
+void TestClusterConnection::pollsBackOffWhileNothingChanges()
+{
+    ClusterPoller& poller = ClusterPoller::instance();
+    poller.setFastest(ClusterPoller::defaultFastestMs);
+    const QString ending = goFile() + " end";
+    const auto end = qScopeGuard([&ending] { QFile(ending).open(QIODevice::WriteOnly); });
+    ClusterRunner runner;
+    configure(runner, false,
+        {"$COMMANDS", "--quiet", "--wait-for", goFile(), "--out", "more", "--wait-for", ending});
+    RunnerRecord record(runner);
+    QSignalSpy scheduled(&poller, &ClusterPoller::did_schedule);
+    QVERIFY(runner.run(commandFile("backoff.imp", "backoff.dat")));
+    QTRY_VERIFY_WITH_TIMEOUT(record.hasStatus("Running on "), 60000);
+    QCOMPARE(scheduled.last().at(1).toInt(), 3000); // after the look that saw it start
+    const auto nextPause = [&] {
+        scheduled.clear();
+        poller.lookNow();
+        return scheduled.wait(30000) ? scheduled.first().at(1).toInt() : -1;
+    };
+    QVector<int> pauses;
+    for (int n = 0; n < 5; ++n)
+        pauses << nextPause();
+    QCOMPARE(pauses, (QVector<int> {6000, 12000, 24000, 30000, 30000}));
+
+    go(); // the job writes: a change
+    pauses.clear();
+    while (!record.out.contains("more") && pauses.size() < 500)
+        pauses << nextPause();
+    QCOMPARE(record.out, QString("more\n"));
+    QCOMPARE(pauses.takeLast(), 3000);
+    QCOMPARE(pauses, QVector<int>(pauses.size(), 30000));
+    QCOMPARE(nextPause(), 6000);
 }
 
 void TestClusterConnection::connectionTest_data()
