@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "application.h"
+#include "clusterjoblist.h"
 #include "csettings.h"
 #include "fixtures.h"
 #include "mainwindow.h"
@@ -32,6 +33,7 @@ private slots:
     void fileOpenEventBecomesSignal();
     void startUpOrder_data();
     void startUpOrder();
+    void startUpPrunesOldJobs();
     void mainWindowAnswersApplicationOpen();
     void missingToolReportedBeforeShow();
 };
@@ -122,6 +124,22 @@ void TestApplication::startUpOrder()
         QVERIFY(watcher.seen().first().text.contains("'" + opened + "'"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(window.findChild<QMdiArea*>("centralWidget")->subWindowList().isEmpty());
+    window.close();
+}
+
+void TestApplication::startUpPrunesOldJobs()
+{
+    ClusterJobRecord old;
+    old.commandFile = "/projects/model.imp";
+    old.id = "31";
+    old.submitted = QDateTime::currentDateTime().addDays(-40);
+    old.ended = old.submitted.addDays(1);
+    old.state = ClusterJobRecord::Finished;
+    old.fetched = true;
+    ClusterJobList::instance().put(old);
+    MainWindow window;
+    QVERIFY(startUp(window, {"quarn-gui"}));
+    QCOMPARE(ClusterJobList::instance().jobs().size(), 0);
     window.close();
 }
 

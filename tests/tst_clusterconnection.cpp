@@ -1,6 +1,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -16,10 +17,12 @@
 #include "clusterpoller.h"
 #include "clusterrunner.h"
 #include "csettings.h"
+#include "datacopy.h"
 #include "fixtures.h"
 #include "mclusterstore.h"
 #include "modalwatcher.h"
 #include "msettings.h"
+#include "remoteshell.h"
 #include "runnerrecord.h"
 #include "settingsobjects.h"
 #include "sshconnections.h"
@@ -37,6 +40,13 @@ ino_t inode(const QString& vPath)
     struct stat info;
     return ::stat(QFile::encodeName(vPath).constData(), &info) == 0 ? info.st_ino : 0;
 }
+
+// A file of zeros that takes no room on disk, large enough that sending it takes a while.
+bool makeSparse(const QString& vPath, qint64 vMegabytes)
+{
+    QFile file(vPath);
+    return file.open(QIODevice::WriteOnly) && file.resize(vMegabytes << 20);
+}
 } // namespace
 
 class TestClusterConnection : public QObject
@@ -53,7 +63,10 @@ private slots:
     void workFolderInHome_data();
     void workFolderInHome();
     void dataIsUploadedOnce();
+    void stopEndsAnUpload();
+    void stoppedUploadIsSentByTheOneWaiting();
     void oneQueueLookServesEveryRunner();
+    void pollsBackOffWhileNothingChanges();
     void connectionTest_data();
     void connectionTest();
 
@@ -329,6 +342,89 @@ void TestClusterConnection::dataIsUploadedOnce()
     QCOMPARE(recordThree.statuses.filter("Submitting").size(), 1);
 }
 
+// Stop while the data file is on its way: the copy ends at once, the run with it, and nothing is
+// left that a later run could take for a whole copy.
+void TestClusterConnection::stopEndsAnUpload()
+{
+    QVERIFY(makeSparse(dir.filePath("large.dat"), 512));
+    const QString file = writeFixture(dir, "large.imp", "DATA: large.dat;\n");
+    ClusterRunner runner;
+    configure(runner, true, {"$COMMANDS"});
+    RunnerRecord record(runner);
+    // As a click on Stop would come: once the status has been shown.
+    connect(
+        &runner, &Runner::did_status, &runner,
+        [&runner](const QString& vStatus) {
+            if (vStatus.startsWith("Copying large.dat"))
+                runner.stop();
+        },
+        Qt::QueuedConnection);
+    QVERIFY(runner.run(file));
+    QTRY_COMPARE_WITH_TIMEOUT(record.ended.count(), 1, 120000);
+    QVERIFY2(
+        record.hasStatus("Copying large.dat (537 MB) …"), qPrintable(record.statuses.join('|')));
+    QCOMPARE(int(record.outcome().kind), int(RunOutcome::Stopped));
+    QCOMPARE(record.started.count(), 0);
+    QVERIFY(!runner.isRunning());
+    // The part on its way goes with the ssh that sent it, the job folder with the run.
+    const QDir work(settings.workFolder);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QDir(work.filePath("quarn-data")).entryList(QDir::Files | QDir::Hidden), QStringList(),
+        30000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        work.entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList {"quarn-data"}, 30000);
+}
+
+// One window waits for another's copy of the same file; when that copy is stopped, the one
+// waiting sends the file itself instead of waiting for ever.
+void TestClusterConnection::stoppedUploadIsSentByTheOneWaiting()
+{
+    const QString data = dir.filePath("waited.dat");
+    QVERIFY(makeSparse(data, 512));
+    const QString store = settings.workFolder + "/quarn-data";
+    const QString jobOne = settings.workFolder + "/one";
+    const QString jobTwo = settings.workFolder + "/two";
+    QVERIFY(QDir().mkpath(jobOne) && QDir().mkpath(jobTwo));
+    RemoteShell shellOne;
+    RemoteShell shellTwo;
+    shellOne.setSshOptions({"-F", config});
+    shellTwo.setSshOptions({"-F", config});
+    DataCopy one(shellOne);
+    DataCopy two(shellTwo);
+    one.prepare(data);
+    two.prepare(data);
+    QStringList saidTwo;
+    QStringList endedOne;
+    QStringList endedTwo;
+    const auto placeTwo = [&] {
+        two.place(
+            "quarn-test-cluster", store, jobTwo, "waited.dat",
+            [&](const QString& vStatus) {
+                saidTwo << vStatus;
+                if (vStatus.startsWith("Waiting for the copy"))
+                    one.cancel(); // as Stop in the window sending it would
+            },
+            [&](const QString& vError) { endedTwo << vError; });
+    };
+    one.place(
+        "quarn-test-cluster", store, jobOne, "waited.dat",
+        [&](const QString& vStatus) {
+            if (vStatus == "Copying waited.dat (537 MB) …")
+                placeTwo();
+        },
+        [&](const QString& vError) { endedOne << vError; });
+    QTRY_COMPARE_WITH_TIMEOUT(endedTwo.size(), 1, 120000);
+    QCOMPARE(endedTwo.first(), QString());
+    QCOMPARE(endedOne, QStringList()); // stopped: it says nothing more
+    QCOMPARE(saidTwo.filter("Waiting for the copy of waited.dat").size(), 1);
+    QVERIFY2(!saidTwo.filter("Copying waited.dat").isEmpty(), qPrintable(saidTwo.join('|')));
+    QCOMPARE(QFileInfo(jobTwo + "/waited.dat").size(), qint64(512) << 20);
+    QVERIFY(!QFileInfo::exists(jobOne + "/waited.dat"));
+    // The stopped copy's part is gone; the whole one is kept under its checksum.
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(store).entryList(QDir::Files | QDir::Hidden).size(), 1, 30000);
+    QCOMPARE(QDir(store).entryList(QDir::Files | QDir::Hidden).first().size(), 64);
+}
+
 // Three runners following jobs here: every look at the queue is one squeue call for all three,
 // counted by a squeue first on PATH.
 void TestClusterConnection::oneQueueLookServesEveryRunner()
@@ -367,6 +463,43 @@ void TestClusterConnection::oneQueueLookServesEveryRunner()
         QCOMPARE(record->out, QString("begun\ndone\n"));
     }
     qputenv("PATH", path);
+}
+
+// While a job starts or changes, the queue is looked at every 3 s; while nothing changes the pause
+// doubles up to 30 s, and after a change it is 3 s again. Each look is asked for here, not waited
+// for.
+void TestClusterConnection::pollsBackOffWhileNothingChanges()
+{
+    ClusterPoller& poller = ClusterPoller::instance();
+    poller.setFastest(ClusterPoller::defaultFastestMs);
+    const QString ending = goFile() + " end";
+    const auto end = qScopeGuard([&ending] { QFile(ending).open(QIODevice::WriteOnly); });
+    ClusterRunner runner;
+    configure(runner, false,
+        {"$COMMANDS", "--quiet", "--wait-for", goFile(), "--out", "more", "--wait-for", ending});
+    RunnerRecord record(runner);
+    QSignalSpy scheduled(&poller, &ClusterPoller::did_schedule);
+    QVERIFY(runner.run(commandFile("backoff.imp", "backoff.dat")));
+    QTRY_VERIFY_WITH_TIMEOUT(record.hasStatus("Running on "), 60000);
+    QCOMPARE(scheduled.last().at(1).toInt(), 3000); // after the look that saw it start
+    const auto nextPause = [&] {
+        scheduled.clear();
+        poller.lookNow();
+        return scheduled.wait(30000) ? scheduled.first().at(1).toInt() : -1;
+    };
+    QVector<int> pauses;
+    for (int n = 0; n < 5; ++n)
+        pauses << nextPause();
+    QCOMPARE(pauses, (QVector<int> {6000, 12000, 24000, 30000, 30000}));
+
+    go(); // the job writes: a change
+    pauses.clear();
+    while (!record.out.contains("more") && pauses.size() < 500)
+        pauses << nextPause();
+    QCOMPARE(record.out, QString("more\n"));
+    QCOMPARE(pauses.takeLast(), 3000);
+    QCOMPARE(pauses, QVector<int>(pauses.size(), 30000));
+    QCOMPARE(nextPause(), 6000);
 }
 
 void TestClusterConnection::connectionTest_data()

@@ -29,6 +29,7 @@
 #include "modalwatcher.h"
 #include "msettings.h"
 #include "settingsobjects.h"
+#include "submissionkeeper.h"
 #include "toplevels.h"
 #include "workspace.h"
 
@@ -52,6 +53,8 @@ private slots:
     void submitAllStartsWhatIsNotRunning();
     void runningFromStart();
     void cancelOfAnUnreachableHostIsKept();
+    void closeWhileSbatchWorks_data();
+    void closeWhileSbatchWorks();
     void failedSubmissionIsSaidOnce();
 
 private:
@@ -375,6 +378,70 @@ void TestClusterWorkspace::cancelOfAnUnreachableHostIsKept()
     const QList<QVariant> said = cancelled.takeLast();
     QCOMPARE(said.at(0).value<ClusterJobRecord>().id, QString("77"));
     QVERIFY(!said.at(1).toString().isEmpty());
+}
+
+void TestClusterWorkspace::closeWhileSbatchWorks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("state"); // the job's, in the end
+    QTest::newRow("leave it running") << int(QMessageBox::No) << "RUNNING";
+    QTest::newRow("cancel the job") << int(QMessageBox::Yes) << "CANCELLED";
+}
+
+// The window closes while sbatch is at work: the job it submits is in the job list all the same,
+// and cancelled when that was the answer.
+void TestClusterWorkspace::closeWhileSbatchWorks()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, state);
+    QFile::remove(goFile());
+    // An sbatch first on PATH that holds the real submission (not the trial) until the test goes.
+    const QString started = dir.filePath("sbatch started");
+    QFile::remove(started);
+    QVERIFY(QDir().mkpath(dir.filePath("bin")));
+    const QString sbatch = writeFixture(dir, "bin/sbatch",
+        ("#!/bin/sh\ncase \" $* \" in *' --test-only '*) exec /usr/bin/sbatch \"$@\";; esac\n"
+         ": > '"
+            + started + "'\nwhile [ ! -e '" + goFile()
+            + "' ]; do sleep 0.1; done\nexec /usr/bin/sbatch \"$@\"\n")
+            .toUtf8());
+    QVERIFY(QFile::setPermissions(sbatch, QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.filePath("bin")) + ":" + path);
+    MSettings().setCommandLineToolParams({"$COMMANDS", "--sleep", "120000"});
+    QPointer<Workspace> window = open(commandFile);
+    action(window, "actionTargetCluster")->trigger();
+    action(window, "actionRun")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(started), 60000);
+    qputenv("PATH", path);
+    QSignalSpy settled(&SubmissionKeeper::instance(), &SubmissionKeeper::did_settle);
+    {
+        ModalWatcher watcher;
+        watcher.answerMessageBox(QMessageBox::StandardButton(answer));
+        QVERIFY(window->close());
+        QCOMPARE(watcher.seen().size(), 1);
+        QVERIFY(
+            watcher.seen().first().text.startsWith("This command file is still being submitted"));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window);
+    QVERIFY(ClusterJobList::instance().jobs().isEmpty());
+    QCOMPARE(SubmissionKeeper::instance().pending(), 1);
+
+    go();
+    QVERIFY(settled.wait(60000));
+    const ClusterJobRecord job = settled.first().first().value<ClusterJobRecord>();
+    QVERIFY2(!job.id.isEmpty(), qPrintable(settled.first().at(1).toString()));
+    QCOMPARE(SubmissionKeeper::instance().pending(), 0);
+    QCOMPARE(recordOf(job.id).commandFile, commandFile);
+    QVERIFY(QFileInfo::exists(recordOf(job.id).folder + "/model.imp"));
+    QTRY_COMPARE_WITH_TIMEOUT(jobState(job.id), state, 60000);
+    if (state == "CANCELLED") {
+        QTRY_COMPARE_WITH_TIMEOUT(recordOf(job.id).state, state, 30000);
+        return;
+    }
+    QVERIFY(!recordOf(job.id).hasEnded());
+    QProcess::execute("scancel", {job.id});
 }
 
 // sbatch refuses the job: its reason once in the Log, the status in the status bar, no folder.

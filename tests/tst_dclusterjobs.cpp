@@ -23,6 +23,8 @@ private slots:
     void init();
     void cleanup();
     void showsEveryKeptJob();
+    void pruneDropsOldJobsWithNothingToFetch_data();
+    void pruneDropsOldJobsWithNothingToFetch();
     void buttonsFollowTheSelection_data();
     void buttonsFollowTheSelection();
     void cancelOfAnUnreachableHostIsNotConfirmed();
@@ -80,6 +82,49 @@ ClusterJobRecord TestDClusterJobs::job(const QString& vId, const QString& vState
     if (vEnded)
         job.ended = start.addSecs(90);
     return job;
+}
+
+void TestDClusterJobs::pruneDropsOldJobsWithNothingToFetch_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("endedDaysAgo"); // negative: not ended
+    QTest::addColumn<bool>("fetched");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("fetched a month ago") << ClusterJobRecord::Finished << 31 << true << false;
+    QTest::newRow("never fetched") << ClusterJobRecord::Finished << 31 << false << true;
+    QTest::newRow("failed: nothing to fetch") << ClusterJobRecord::Failed << 31 << false << false;
+    QTest::newRow("cancelled") << ClusterJobRecord::Cancelled << 31 << false << false;
+    QTest::newRow("fetched within the month") << ClusterJobRecord::Finished << 29 << true << true;
+    QTest::newRow("still running") << ClusterJobRecord::Running << -1 << false << true;
+    QTest::newRow("cancel not confirmed")
+        << ClusterJobRecord::CancelUnconfirmed << -1 << false << true;
+}
+
+// Records pile up over the years; those of jobs long over with nothing left to fetch go.
+void TestDClusterJobs::pruneDropsOldJobsWithNothingToFetch()
+{
+    QFETCH(QString, state);
+    QFETCH(int, endedDaysAgo);
+    QFETCH(bool, fetched);
+    QFETCH(bool, kept);
+    const QDateTime now = QDateTime::currentDateTime();
+    ClusterJobRecord old = job("21", state, false);
+    old.submitted = now.addDays(-60);
+    if (endedDaysAgo >= 0)
+        old.ended = now.addDays(-endedDaysAgo);
+    old.fetched = fetched;
+    ClusterJobRecord recent = job("22", ClusterJobRecord::Finished, true);
+    recent.fetched = true;
+    ClusterJobList::instance().put(old);
+    ClusterJobList::instance().put(recent);
+    QSignalSpy changed(&ClusterJobList::instance(), &ClusterJobList::did_change);
+
+    ClusterJobList::instance().prune(now);
+    QStringList ids;
+    for (const ClusterJobRecord& left : ClusterJobList::instance().jobs())
+        ids << left.id;
+    QCOMPARE(ids, kept ? QStringList({"21", "22"}) : QStringList({"22"}));
+    QCOMPARE(changed.count(), kept ? 0 : 1);
 }
 
 void TestDClusterJobs::showsEveryKeptJob()

@@ -5,6 +5,7 @@
 // pictures show a path like the user's own rather than a temporary or build folder.
 
 #include "application.h"
+#include "clusterjoblist.h"
 #include "csettings.h"
 #include "drestorebackups.h"
 #include "mainwindow.h"
@@ -164,7 +165,16 @@ void answerModals()
 {
     QWidget* modal = QApplication::activeModalWidget();
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-        dialog->selectFile(nextFile);
+        // selectFile() leaves the name field alone once it has the focus, which it gets as soon
+        // as the dialog is active; the dialog would then take its folder for the answer and stay.
+        // The full path typed in is read the same either way.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) {
+            std::fprintf(stderr, "the file dialog has no name field\n");
+            dialog->reject();
+            return;
+        }
+        name->setText(nextFile);
         static_cast<QDialog*>(dialog)->accept();
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         std::fprintf(stderr, "closing an unexpected box: %s\n", qPrintable(box->text()));
@@ -494,17 +504,36 @@ int main(int argc, char* argv[])
             save(form, "cluster-resources.png");
             form->close();
         }
+        // Beside the job just stopped, an earlier wave fetched and one still running on a login
+        // host, as a list looks after some weeks of use.
+        const QDateTime now = QDateTime::currentDateTime();
+        ClusterJobRecord earlier;
+        earlier.commandFile = dir.filePath("school-survey-wave1.imp");
+        earlier.id = "48213";
+        earlier.folder = "/home/me/quarn-jobs/school-survey-wave1";
+        earlier.loginHost = "me@login.cluster.example";
+        earlier.submitted = now.addSecs(-26 * 3600);
+        earlier.ended = earlier.submitted.addSecs(2 * 3600 + 17 * 60);
+        earlier.state = ClusterJobRecord::Finished;
+        earlier.fetched = true;
+        ClusterJobList::instance().put(earlier);
+        ClusterJobRecord running = earlier;
+        running.commandFile = dir.filePath("school-survey-wave2.imp");
+        running.id = "48377";
+        running.folder = "/home/me/quarn-jobs/school-survey-wave2";
+        running.submitted = now.addSecs(-42 * 60);
+        running.ended = QDateTime();
+        running.state = ClusterJobRecord::Running;
+        running.fetched = false;
+        ClusterJobList::instance().put(running);
         window.findChild<QAction*>("actionClusterJobs")->trigger();
-        if (auto* jobs = window.findChild<QTableWidget*>("tblClusterJobs")) {
-            jobs->selectRow(0);
-            QWidget* screen = jobs;
-            while (screen && !screen->inherits("DClusterJobs"))
-                screen = screen->parentWidget();
-            if (screen) {
-                screen->resize(760, 300);
-                save(screen, "cluster-jobs.png");
+        for (QMdiSubWindow* open : area->subWindowList())
+            if (open->widget()->inherits("DClusterJobs")) {
+                open->resize(860, 260);
+                auto* jobs = open->widget()->findChild<QTableWidget*>("tblClusterJobs");
+                jobs->selectRow(0);
+                save(open->widget(), "cluster-jobs.png");
             }
-        }
     }
 
     VAbout about;

@@ -75,3 +75,20 @@ void ClusterJobList::remove(const ClusterJobRecord& vJob)
     store.setJobs(all);
     emit did_change();
 }
+
+void ClusterJobList::prune(const QDateTime& vNow)
+{
+    MClusterStore store;
+    QList<ClusterJobRecord> all = store.jobs();
+    const QDateTime before = vNow.addDays(-keepDays);
+    const int count = all.size();
+    all.erase(std::remove_if(all.begin(), all.end(),
+                  [&before](const ClusterJobRecord& vJob) {
+                      return vJob.hasEnded() && vJob.ended < before && !vJob.hasUnfetchedResults();
+                  }),
+        all.end());
+    if (all.size() == count)
+        return;
+    store.setJobs(all);
+    emit did_change();
+}

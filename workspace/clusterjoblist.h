@@ -25,6 +25,11 @@ public:
     // Changes the record of this job, when there is one.
     void update(const ClusterJobRecord& vJob, std::function<void(ClusterJobRecord&)> vChange);
     void remove(const ClusterJobRecord& vJob);
+    // Drops the records of jobs that ended over keepDays before vNow and have nothing left to
+    // fetch; the program does so as it starts.
+    void prune(const QDateTime& vNow);
+
+    static constexpr int keepDays = 30;
 
 signals:
     void did_change();

@@ -100,6 +100,16 @@ void ClusterPoller::lookSoon(const QString& vGroup)
         group.timer->start(0);
 }
 
+void ClusterPoller::lookNow()
+{
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        if (it->busy)
+            it->again = true;
+        else
+            it->timer->start(0);
+    }
+}
+
 void ClusterPoller::look(const QString& vGroup)
 {
     Group& group = groups[vGroup];
@@ -192,4 +202,5 @@ void ClusterPoller::scheduleNext(const QString& vGroup, bool vChanged)
     if (!watched)
         return;
     group.timer->start(group.again ? 0 : group.intervalMs);
+    emit did_schedule(group.host, group.intervalMs);
 }

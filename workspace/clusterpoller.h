@@ -49,6 +49,12 @@ public:
 
     // How many times the queue was asked, for every host together.
     int looks() const { return lookCount; }
+    // Every host is looked at now rather than at its time; the pause after follows as always.
+    void lookNow();
+
+signals:
+    // After a look at vHost (empty: this machine): the pause before the next one.
+    void did_schedule(QString vHost, int vMs);
 
 private:
     explicit ClusterPoller(QObject* parent);

@@ -271,6 +271,7 @@ void ClusterRunner::uploadData()
     // Kept beside the job folders, so every job under the work folder finds it.
     const QString store = QFileInfo(current.folder).path() + QStringLiteral("/quarn-data");
     const int generation = followGeneration;
+    placingData = true;
     dataCopy.place(
         current.loginHost, store, current.folder, dataName,
         [this, generation](const QString& vStatus) {
@@ -280,6 +281,7 @@ void ClusterRunner::uploadData()
         [this, generation](const QString& vError) {
             if (generation != followGeneration)
                 return;
+            placingData = false;
             if (vError.isEmpty())
                 writeScript();
             else
@@ -327,12 +329,14 @@ void ClusterRunner::checked(const Result& vResult)
         abandon();
         return;
     }
+    submitting = true;
     shell.exec(current.loginHost, sbatch, {},
         guarded([this](const Result& vResult) { submitted(vResult); }));
 }
 
 void ClusterRunner::submitted(const Result& vResult)
 {
+    submitting = false;
     if (!vResult.error.isEmpty()) {
         fail(vResult.error);
         return;
@@ -392,6 +396,8 @@ void ClusterRunner::reset()
     dataCopy.cancel();
     running = false;
     stopRequested = false;
+    submitting = false;
+    placingData = false;
     madeFolder = false;
     lastStatus.clear();
     lastState.clear();
@@ -445,6 +451,11 @@ void ClusterRunner::stop()
     if (!running)
         return;
     stopRequested = true;
+    // A copy of a large file may take long; nothing was submitted yet, so it ends at once.
+    if (placingData) {
+        abandon();
+        return;
+    }
     if (current.id.isEmpty())
         return; // cancelled as soon as the scheduler has given it a number
     shell.exec(current.loginHost, {QStringLiteral("scancel"), current.id}, {},

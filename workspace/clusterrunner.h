@@ -49,6 +49,8 @@ public:
 
     Job job() const { return current; }
     bool hasJob() const { return !current.id.isEmpty(); }
+    // sbatch is at work: the job may exist before its number is known.
+    bool isSubmitting() const { return submitting; }
     // Follows a job submitted earlier, its output from the start.
     void follow(const Job& vJob);
     // Stops following and leaves the job to run; no outcome is sent.
@@ -117,6 +119,8 @@ private:
     Job current;
     bool running = false;
     bool stopRequested = false;
+    bool submitting = false;
+    bool placingData = false; // the data file is being read or copied
     bool madeFolder = false; // by this run, so a failed submission takes it away again
     int followGeneration = 0;
     QString lastStatus;

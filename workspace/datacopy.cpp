@@ -20,12 +20,14 @@ const char* const linkScript
       "if [ -f \"$f\" ] && [ \"$(wc -c < \"$f\")\" -eq \"$3\" ]; then\n"
       "  ln -f -- \"$f\" \"$4\" 2>/dev/null || cp -- \"$f\" \"$4\" || exit 1; echo placed\n"
       "else echo missing; fi\n";
-// A copy is kept only once it is whole, so an upload cut short is never taken for one.
+// A copy is kept only once it is whole and its checksum is right, so an upload cut short is never
+// taken for one; the part goes with the upload however that ends.
 const char* const uploadScript
-    = "umask 077; t=\"$1.part.$$\"\n"
-      "if cat > \"$t\" && [ \"$(wc -c < \"$t\")\" -eq \"$2\" ] && mv -f -- \"$t\" \"$1\"; then "
-      "exit 0; "
-      "fi\n"
+    = "umask 077; t=\"$1.part.$$\"; trap 'rm -f -- \"$t\"; exit 1' HUP INT TERM PIPE\n"
+      "if cat > \"$t\" && [ \"$(wc -c < \"$t\")\" -eq \"$2\" ] \\\n"
+      "  && { ! command -v sha256sum > /dev/null || [ \"$(sha256sum < \"$t\" | cut -c1-64)\" = "
+      "\"$3\" ]; } \\\n"
+      "  && mv -f -- \"$t\" \"$1\"; then exit 0; fi\n"
       "rm -f -- \"$t\"; echo \"the copy of the data file is incomplete\" >&2; exit 1\n";
 
 struct Checksum
@@ -74,7 +76,17 @@ DataCopy::DataCopy(RemoteShell& vShell, QObject* parent) : QObject(parent), shel
 
 DataCopy::~DataCopy()
 {
+    dropSender();
     releaseUpload();
+}
+
+void DataCopy::dropSender()
+{
+    if (!sender)
+        return;
+    sender->endAll();
+    sender->deleteLater();
+    sender = nullptr;
 }
 
 void DataCopy::releaseUpload()
@@ -96,6 +108,7 @@ QString DataCopy::sizeText(qint64 vBytes)
 
 void DataCopy::cancel()
 {
+    dropSender();
     releaseUpload();
     ++generation;
     summing = false;
@@ -199,11 +212,12 @@ void DataCopy::linked(const QString& vAnswer)
     const QPointer<DataCopy> self(this);
     const int asked = generation;
     if (shared().uploading.contains(key)) {
-        status(tr("Waiting for the copy of %1 (%2) …").arg(name, sizeText(size)));
+        // Listed before the status goes out: whoever hears it may stop the other upload.
         shared().uploading[key] << [self, asked] {
             if (self && self->generation == asked)
                 self->link();
         };
+        status(tr("Waiting for the copy of %1 (%2) …").arg(name, sizeText(size)));
         return;
     }
     shared().uploading.insert(key, {});
@@ -214,14 +228,17 @@ void DataCopy::linked(const QString& vAnswer)
 void DataCopy::upload()
 {
     const QString copying = tr("Copying %1 (%2) …").arg(name, sizeText(size));
-    status(copying);
     const int asked = generation;
     const QPointer<DataCopy> self(this);
     const qint64 total = qMax<qint64>(1, size);
-    shell.execWithFile(
+    dropSender();
+    sender = new RemoteShell(this);
+    sender->setSshOptions(shell.options());
+    sender->setConnectTimeout(shell.connectTimeout());
+    sender->execWithFile(
         host,
         {QStringLiteral("sh"), QStringLiteral("-c"), QString::fromLatin1(uploadScript),
-            QStringLiteral("sh"), store + QLatin1Char('/') + sum, QString::number(size)},
+            QStringLiteral("sh"), store + QLatin1Char('/') + sum, QString::number(size), sum},
         path,
         [self, asked, copying, total](qint64 vSent) {
             if (self && self->generation == asked)
@@ -231,6 +248,11 @@ void DataCopy::upload()
         [self, asked](const RemoteShell::Result& vResult) {
             if (!self || self->generation != asked)
                 return;
+            // Its process is ending: no kill, just let it go.
+            if (self->sender) {
+                self->sender->deleteLater();
+                self->sender = nullptr;
+            }
             self->releaseUpload();
             if (!vResult.error.isEmpty()) {
                 self->placing = false;
@@ -239,4 +261,6 @@ void DataCopy::upload()
             }
             self->link();
         });
+    // Once under way, so a Stop on hearing it ends this upload.
+    status(copying);
 }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <QPointer>
+
 #include <functional>
 
 class RemoteShell;
@@ -27,7 +29,7 @@ public:
     // live in vStore, a folder only the user may read.
     void place(const QString& vHost, const QString& vStore, const QString& vJobFolder,
         const QString& vName, Status vStatus, Done vDone);
-    // Nothing more is reported of what was asked.
+    // Nothing more is reported of what was asked; an upload under way ends at once.
     void cancel();
 
     // "120 MB", "3 kB": a size as a status shows it.
@@ -40,8 +42,11 @@ private:
     void upload();
     // Windows waiting for this one's upload look again for themselves.
     void releaseUpload();
+    void dropSender();
 
     RemoteShell& shell;
+    // The upload's own shell, so ending the upload ends nothing else.
+    QPointer<RemoteShell> sender;
     int generation = 0;
     QString path;
     qint64 size = 0;

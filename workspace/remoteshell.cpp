@@ -57,10 +57,22 @@ RemoteShell::RemoteShell(QObject* parent) : QObject(parent)
 RemoteShell::~RemoteShell()
 {
     // Commands still on their way must not report to an owner that is going.
+    endAll();
+}
+
+void RemoteShell::endAll()
+{
+    closed = true;
     for (QProcess* process : findChildren<QProcess*>()) {
         process->disconnect(this);
-        process->kill();
-        process->waitForFinished(2000);
+        if (process->state() == QProcess::NotRunning)
+            continue;
+        // Asked first, so a script may take away what it left half done.
+        process->terminate();
+        if (!process->waitForFinished(500)) {
+            process->kill();
+            process->waitForFinished(2000);
+        }
     }
 }
 
@@ -164,6 +176,8 @@ void RemoteShell::run(const Call& vCall)
 
 QObject* RemoteShell::start(const Call& vCall, bool vOpens)
 {
+    if (closed)
+        return nullptr;
     auto* process = new QProcess(this);
     QString program;
     QStringList arguments;

@@ -48,6 +48,9 @@ public:
     // and never by this one; vProgress gets the bytes it has read so far, now and then.
     void execWithFile(const QString& vHost, const QStringList& vCommand, const QString& vInputFile,
         std::function<void(qint64)> vProgress, Done vDone);
+    // Ends every command of this shell at once, those still waiting for a session too; none of
+    // them reports, and nothing more is run.
+    void endAll();
     // $HOME on vHost (here: this user's home), asked once per connection; vDone gets it, or an
     // empty home and the reason.
     void home(const QString& vHost, std::function<void(const QString&, const QString&)> vDone);
@@ -69,4 +72,5 @@ private:
 
     QStringList sshOptions;
     int timeout = 15;
+    bool closed = false; // endAll() was called
 };

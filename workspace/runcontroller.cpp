@@ -4,15 +4,22 @@
 #include "csettings.h"
 #include "jobcanceller.h"
 #include "settingsobjects.h"
+#include "submissionkeeper.h"
 
 RunController::RunController(QObject* parent) : QObject(parent)
 {
-    // First, so the record is up to date when the window hears of a start or an end.
-    keepRecords();
     // Only the chosen runner ever runs, so both may speak for the controller.
     passOn(&processHandling);
-    passOn(&clusterRunner);
-    connect(&clusterRunner, &ClusterRunner::did_fetch, this, [this](const QStringList& vFiles) {
+    attach(new ClusterRunner(this));
+}
+
+void RunController::attach(ClusterRunner* vRunner)
+{
+    clusterRunner = vRunner;
+    // First, so the record is up to date when the window hears of a start or an end.
+    keepRecords();
+    passOn(clusterRunner);
+    connect(clusterRunner, &ClusterRunner::did_fetch, this, [this](const QStringList& vFiles) {
         ClusterJobList::instance().update(
             fetching, [](ClusterJobRecord& vRecord) { vRecord.fetched = true; });
         emit did_fetch(vFiles);
@@ -22,7 +29,7 @@ RunController::RunController(QObject* parent) : QObject(parent)
 // Every job submitted or followed is in the job list, with the last state seen.
 void RunController::keepRecords()
 {
-    connect(&clusterRunner, &Runner::did_start, this, [this] {
+    connect(clusterRunner, &Runner::did_start, this, [this] {
         if (following) {
             tracked = jobRecord();
             ClusterJobList::instance().update(tracked, [](ClusterJobRecord& vRecord) {
@@ -37,11 +44,11 @@ void RunController::keepRecords()
         tracked.state = QLatin1String(ClusterJobRecord::Queued);
         ClusterJobList::instance().put(tracked);
     });
-    connect(&clusterRunner, &ClusterRunner::did_see, this, [this](const QString& vState) {
+    connect(clusterRunner, &ClusterRunner::did_see, this, [this](const QString& vState) {
         ClusterJobList::instance().update(
             tracked, [&vState](ClusterJobRecord& vRecord) { vRecord.state = vState; });
     });
-    connect(&clusterRunner, &Runner::did_end, this, [this](const RunOutcome& vOutcome) {
+    connect(clusterRunner, &Runner::did_end, this, [this](const RunOutcome& vOutcome) {
         // The runner has let the job go by now; a run never submitted has no record.
         const ClusterJobRecord ended = tracked;
         tracked = ClusterJobRecord();
@@ -80,14 +87,19 @@ ClusterJobRecord RunController::jobRecord() const
 
 ClusterJobRecord RunController::runnerRecord() const
 {
-    const ClusterRunner::Job job = clusterRunner.job();
+    return recordOf(clusterRunner->job(), syntaxFile);
+}
+
+ClusterJobRecord RunController::recordOf(
+    const ClusterRunner::Job& vJob, const QString& vCommandFile)
+{
     ClusterJobRecord record;
-    record.commandFile = syntaxFile;
-    record.id = job.id;
-    record.folder = job.folder;
-    record.loginHost = job.loginHost;
-    record.inputs = job.inputs;
-    record.tasks = job.tasks;
+    record.commandFile = vCommandFile;
+    record.id = vJob.id;
+    record.folder = vJob.folder;
+    record.loginHost = vJob.loginHost;
+    record.inputs = vJob.inputs;
+    record.tasks = vJob.tasks;
     return record;
 }
 
@@ -109,7 +121,7 @@ void RunController::setTarget(Target vTarget)
 {
     if (runner->isRunning())
         return;
-    runner = vTarget == Cluster ? static_cast<Runner*>(&clusterRunner) : &processHandling;
+    runner = vTarget == Cluster ? static_cast<Runner*>(clusterRunner) : &processHandling;
 }
 
 QString RunController::refusal(const QString& vSyntaxFile) const
@@ -147,13 +159,17 @@ void RunController::follow(const ClusterJobRecord& vJob)
     setTarget(Cluster);
     syntaxFile = vJob.commandFile;
     following = true;
-    clusterRunner.follow(runnerJob(vJob));
+    clusterRunner->follow(runnerJob(vJob));
 }
 
 void RunController::cancelJob()
 {
+    if (clusterRunner->isRunning() && !clusterRunner->hasJob()) {
+        handOver(true);
+        return;
+    }
     const ClusterJobRecord record = jobRecord();
-    clusterRunner.leave();
+    clusterRunner->leave();
     tracked = ClusterJobRecord();
     if (!record.id.isEmpty())
         JobCanceller::instance().cancel(record);
@@ -161,8 +177,26 @@ void RunController::cancelJob()
 
 void RunController::leaveJob()
 {
-    clusterRunner.leave();
+    if (clusterRunner->isRunning() && !clusterRunner->hasJob()) {
+        handOver(false);
+        return;
+    }
+    clusterRunner->leave();
     tracked = ClusterJobRecord();
+}
+
+// Cut off, sbatch might submit a job nobody ever hears of; finished elsewhere, the job gets its
+// record like any other.
+void RunController::handOver(bool vCancel)
+{
+    ClusterRunner* leaving = clusterRunner;
+    leaving->disconnect(this);
+    const bool chosen = runner == leaving;
+    attach(new ClusterRunner(this));
+    if (chosen)
+        runner = clusterRunner;
+    tracked = ClusterJobRecord();
+    SubmissionKeeper::instance().adopt(leaving, syntaxFile, vCancel);
 }
 
 ClusterJobRecord RunController::fetchableJob(const QString& vSyntaxFile)
@@ -175,7 +209,7 @@ void RunController::fetchResults(const ClusterJobRecord& vJob, const QString& vF
     std::function<bool(const QString&)> vMayReplace)
 {
     fetching = vJob;
-    clusterRunner.fetchResults(runnerJob(vJob), vFolder, std::move(vMayReplace));
+    clusterRunner->fetchResults(runnerJob(vJob), vFolder, std::move(vMayReplace));
 }
 
 ClusterRunner::Job RunController::runnerJob(const ClusterJobRecord& vRecord)

@@ -17,7 +17,7 @@ public:
 
     explicit RunController(QObject* parent = nullptr);
 
-    Target target() const { return runner == &clusterRunner ? Cluster : Local; }
+    Target target() const { return runner == clusterRunner ? Cluster : Local; }
     // Ignored while a run runs: its target is fixed until it ends.
     void setTarget(Target vTarget);
 
@@ -32,19 +32,23 @@ public:
     bool isRunningLocally() const { return processHandling.isRunning(); }
 
     // The cluster job running now, with its record as kept in the job list.
-    ClusterRunner::Job job() const { return clusterRunner.job(); }
+    ClusterRunner::Job job() const { return clusterRunner->job(); }
     ClusterJobRecord jobRecord() const;
-    bool isRunningOnCluster() const { return clusterRunner.isRunning(); }
+    bool isRunningOnCluster() const { return clusterRunner->isRunning(); }
     // The newest job of the command file that has ended, whose results Fetch copies.
     static ClusterJobRecord fetchableJob(const QString& vSyntaxFile);
     void follow(const ClusterJobRecord& vJob);
+    // Lets the job go on without this window; one still being submitted is submitted all the
+    // same, and recorded, in the background.
     void leaveJob();
-    // Hands the cancel to the process-wide canceller and lets the job go: nothing here waits.
+    // Hands the cancel to the process-wide canceller and lets the job go: nothing here waits. A
+    // job still being submitted is cancelled once it has a number, or never submitted.
     void cancelJob();
     void fetchResults(const ClusterJobRecord& vJob, const QString& vFolder,
         std::function<bool(const QString&)> vMayReplace);
 
     static ClusterRunner::Job runnerJob(const ClusterJobRecord& vRecord);
+    static ClusterJobRecord recordOf(const ClusterRunner::Job& vJob, const QString& vCommandFile);
 
 signals:
     // A run was refused before it started: what is wrong and what to do.
@@ -60,10 +64,14 @@ private:
     // The runner's job as a record, before any kept one is looked up.
     ClusterJobRecord runnerRecord() const;
     void passOn(Runner* vRunner);
+    // Makes vRunner this window's cluster runner.
+    void attach(ClusterRunner* vRunner);
     void keepRecords();
+    // The submission under way goes on without this window; a fresh runner takes its place.
+    void handOver(bool vCancel);
 
     ProcessHandling processHandling;
-    ClusterRunner clusterRunner;
+    ClusterRunner* clusterRunner = nullptr;
     Runner* runner = &processHandling;
     QString syntaxFile; // of the run or the job followed
     bool following = false;
