@@ -271,7 +271,15 @@ struct Side
         editor->show();
         QCoreApplication::processEvents();
     }
-    bool colouring() const { return highlighter && highlighter->isColouring(); }
+    // Qt lays a long text out from a timer, a step at a time, after setPlainText returns: until
+    // it reaches the end, a keystroke moves only the lines laid out so far. Both sides are timed
+    // once their whole text is laid out and coloured, as a user meets them after a pause.
+    bool settled() const
+    {
+        const QTextBlock last = editor->document()->lastBlock();
+        const bool laidOut = last.layout() && last.layout()->lineCount() > 0;
+        return laidOut && !(highlighter && highlighter->isColouring());
+    }
     std::unique_ptr<QTextEdit> editor;
     SyntaxHighlighter* highlighter;
 };
@@ -281,7 +289,8 @@ struct Figures
     std::vector<double> returned, stall, done;
 };
 
-// Sends one key as the keyboard would and measures it until every slice it started is done.
+// Sends one key as the keyboard would and measures it until the text is laid out and coloured
+// again.
 void key(Side& vSide, int vKey, const QString& vText, Figures& vFigures, StallMeter& vMeter)
 {
     QKeyEvent press(QEvent::KeyPress, vKey, Qt::NoModifier, vText);
@@ -290,7 +299,7 @@ void key(Side& vSide, int vKey, const QString& vText, Figures& vFigures, StallMe
     QCoreApplication::sendEvent(vSide.editor.get(), &press);
     QCoreApplication::sendEvent(vSide.editor.get(), &release);
     vFigures.returned.push_back(vMeter.elapsed());
-    vFigures.stall.push_back(vMeter.until([&vSide] { return !vSide.colouring(); }));
+    vFigures.stall.push_back(vMeter.until([&vSide] { return vSide.settled(); }));
     vFigures.done.push_back(vMeter.elapsed());
 }
 
@@ -299,9 +308,9 @@ void reportSide(const char* vWhat, int vLines, const Figures& vSyntax, const Fig
     const double ret = median(vSyntax.returned);
     const double bare = median(vBare.returned);
     std::printf("%-26s %7d lines | returns %9.2f ms, bare %9.2f ms  x%.2f | longest stall %8.2f "
-                "ms, bare %8.2f ms | all coloured %9.2f ms\n",
+                "ms, bare %8.2f ms | settled %9.2f ms, bare %9.2f ms\n",
         vWhat, vLines, ret, bare, bare > 0 ? ret / bare : 0.0, median(vSyntax.stall),
-        median(vBare.stall), median(vSyntax.done));
+        median(vBare.stall), median(vSyntax.done), median(vBare.done));
 }
 
 // Opening, a plain keystroke mid-file, "/*" typed mid-file (the rest of the file becomes a
@@ -322,13 +331,14 @@ void benchSideBySide(int vLines, int vRuns)
             visible[syntax].returned.push_back(meter.elapsed());
             QCoreApplication::processEvents();
             open[syntax].returned.push_back(meter.elapsed());
-            open[syntax].stall.push_back(meter.until([&side] { return !side.colouring(); }));
+            open[syntax].stall.push_back(meter.until([&side] { return side.settled(); }));
             open[syntax].done.push_back(meter.elapsed());
 
             QTextCursor cursor(side.editor->document()->findBlockByNumber(vLines / 2));
             side.editor->setTextCursor(cursor);
             side.editor->ensureCursorVisible();
-            QCoreApplication::processEvents();
+            meter.start();
+            meter.until([&side] { return side.settled(); });
             key(side, Qt::Key_X, "x", plain[syntax], meter);
             Figures ignored;
             key(side, Qt::Key_Backspace, QString(), ignored, meter);

@@ -152,13 +152,16 @@ int SyntaxHighlighter::editLines() const
 void SyntaxHighlighter::noteChange(int vFrom, int vRemoved, int vAdded)
 {
     QTextDocument* doc = document();
-    // The same end Qt colours to: the line after the change when text was removed.
-    const QTextBlock last = doc->findBlock(vFrom + vAdded + (vRemoved > 0 ? 1 : 0));
-    changeEnd = last.isValid() ? last.position() + last.length() : doc->characterCount();
+    // The same end Qt colours to: the line after the change when text was removed. Replacing the
+    // whole text (opening a file) reaches past the end, where Qt stops at the last line.
+    QTextBlock last = doc->findBlock(vFrom + vAdded + (vRemoved > 0 ? 1 : 0));
+    if (!last.isValid())
+        last = doc->lastBlock();
+    changeEnd = last.position() + last.length();
     changeDeferred = false;
     budget = linesPerEdit;
     QTextBlock first = doc->findBlock(vFrom);
-    if (!last.isValid() || last.blockNumber() - first.blockNumber() <= linesPerEdit)
+    if (last.blockNumber() - first.blockNumber() <= linesPerEdit)
         return;
     // Qt would visit every line of a large insertion (an opened file) before returning: it sits
     // this change out, and the top of the new text is coloured here, the rest in slices.
