@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 
 namespace {
 
@@ -39,8 +40,13 @@ VSettings::VSettings(QWidget* parent)
     // Closed, the screen goes with its edits; the MDI area's sub-window goes with it.
     setAttribute(Qt::WA_DeleteOnClose);
     ui->tw_Category->expandAll();
-    // A wider screen widens the pages, not the list of categories.
+    // A wider screen widens the pages, not the list of categories; a wide page must not squeeze
+    // the categories' names.
     ui->splitter->setStretchFactor(1, 1);
+    QAbstractItemView* categories = ui->tw_Category;
+    ui->tw_Category->setMinimumWidth(categories->sizeHintForColumn(0)
+        + 2 * ui->tw_Category->frameWidth()
+        + ui->tw_Category->verticalScrollBar()->sizeHint().width());
     ui->lblQuarnURL->setText(tr("Download Quarn : %1").arg(ToolDownload::link()));
     setUpNumberFields();
 

@@ -100,6 +100,7 @@ private slots:
     void form();
     void categoryTreeSwitchesPages_data();
     void categoryTreeSwitchesPages();
+    void categoryNamesStayWhole();
     void fillsEveryPage();
     void commandChoices_data();
     void commandChoices();
@@ -222,6 +223,19 @@ void TestVSettings::categoryTreeSwitchesPages()
         "pageSyntaxOutLogFont", "pageSyntaxKeywords", "pageImportData", "pageCluster"};
     QCOMPARE(child<QStackedWidget>(&screen, "stackedSettings")->currentWidget()->objectName(),
         pageNames.at(page));
+}
+
+// However wide a page asks to be, the list of categories keeps room for its names.
+void TestVSettings::categoryNamesStayWhole()
+{
+    VSettings screen(nullptr);
+    screen.resize(640, 480);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    selectCategory(&screen, "Cluster");
+    auto* tree = child<QTreeWidget>(&screen, "tw_Category");
+    const int needed = static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0);
+    QTRY_VERIFY(tree->viewport()->width() >= needed);
 }
 
 void TestVSettings::fillsEveryPage()
