@@ -62,18 +62,26 @@ void DataRows::addField(QStringView vField)
         const QByteArray bytes = vField.toUtf8();
         block.text.insert(block.text.end(), bytes.begin(), bytes.end());
     }
-    if (!block.source.isNull())
-        block.fieldStarts.push_back(begin | copied);
-    block.fieldEnds.push_back(quint32(block.text.size()) | (block.source.isNull() ? 0 : copied));
+    endCopied(block, begin);
 }
 
 void DataRows::addField(const char* vUtf8, int vSize)
 {
     Block& block = last();
-    if (!block.source.isNull())
-        block.fieldStarts.push_back(quint32(block.text.size()) | copied);
+    const quint32 begin = quint32(block.text.size());
     block.text.insert(block.text.end(), vUtf8, vUtf8 + vSize);
-    block.fieldEnds.push_back(quint32(block.text.size()) | (block.source.isNull() ? 0 : copied));
+    endCopied(block, begin);
+}
+
+void DataRows::endCopied(Block& vBlock, quint32 vBegin)
+{
+    const quint32 end = quint32(vBlock.text.size());
+    if (vBlock.source.isNull()) {
+        vBlock.fieldEnds.push_back(end);
+        return;
+    }
+    vBlock.fieldStarts.push_back(vBegin | copied);
+    vBlock.fieldEnds.push_back(end | copied);
 }
 
 void DataRows::addSourceField(const char* vBegin, const char* vEnd)

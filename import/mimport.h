@@ -87,6 +87,8 @@ private:
     };
 
     Block& last();
+    // Ends a field copied into the block's text from vBegin on.
+    static void endCopied(Block& vBlock, quint32 vBegin);
     // The block holding a row, and the row's place in it.
     const Block& blockOf(int& vRow) const;
 

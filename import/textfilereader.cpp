@@ -101,17 +101,11 @@ bool TextFileReader::readBytes(
         }
         if (got == 0)
             break;
-        const char* at = data + done;
-        const char* end = at + got;
-        if (vPlain && (std::memchr(at, 0, size_t(got)) || std::memchr(at, '\r', size_t(got))))
+        const char* piece = data + done;
+        if (vPlain && (std::memchr(piece, 0, size_t(got)) || std::memchr(piece, '\r', size_t(got))))
             vPlain = false;
-        while (vPlain && at < end) {
-            const void* found = std::memchr(at, '\n', size_t(end - at));
-            if (!found)
-                break;
-            at = static_cast<const char*>(found) + 1;
-            vStarts.append(int(at - data));
-        }
+        if (vPlain)
+            TextLines::findStarts(data, done, done + got, vStarts);
         done += got;
         vProgress.report(int(done * 700 / qMax<qint64>(1, size)));
     }

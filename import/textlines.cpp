@@ -13,12 +13,18 @@ TextLines::TextLines(const QByteArray& vUtf8) : whole(vUtf8)
     // Counted first, so that the index is allocated once at its size.
     starts.reserve(int(std::count(data, end, '\n')) + 1);
     starts.append(0);
-    for (const char* at = data; at < end;) {
+    findStarts(data, 0, whole.size(), starts);
+}
+
+void TextLines::findStarts(const char* vData, qsizetype vFrom, qsizetype vTo, QVector<int>& vStarts)
+{
+    const char* end = vData + vTo;
+    for (const char* at = vData + vFrom; at < end;) {
         const void* found = std::memchr(at, '\n', size_t(end - at));
         if (!found)
             break;
         at = static_cast<const char*>(found) + 1;
-        starts.append(int(at - data));
+        vStarts.append(int(at - vData));
     }
 }
 

@@ -47,6 +47,10 @@ public:
     qsizetype textSize() const;
     QStringList toList() const;
 
+    // Appends where each line after a '\n' in [vFrom, vTo) of vData starts.
+    static void findStarts(
+        const char* vData, qsizetype vFrom, qsizetype vTo, QVector<int>& vStarts);
+
     // UTF-8 as text, every character kept: Qt's own decoder drops a byte order mark at the start,
     // and a line or a field is no start of a text.
     static QString decode(const char* vUtf8, int vSize);

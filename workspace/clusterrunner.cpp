@@ -391,8 +391,7 @@ void ClusterRunner::removeFolder()
 void ClusterRunner::reset()
 {
     ++followGeneration;
-    ClusterPoller::instance().unwatch(watch);
-    watch = 0;
+    stopWatching();
     dataCopy.cancel();
     running = false;
     stopRequested = false;
@@ -500,6 +499,12 @@ void ClusterRunner::polled(const ClusterPoller::Report& vReport)
     }
 }
 
+void ClusterRunner::stopWatching()
+{
+    ClusterPoller::instance().unwatch(watch);
+    watch = 0;
+}
+
 void ClusterRunner::seen(const QString& vState)
 {
     if (vState != lastState) {
@@ -597,8 +602,7 @@ void ClusterRunner::deliver(bool vOut, const QByteArray& vBytes)
 
 void ClusterRunner::finish()
 {
-    ClusterPoller::instance().unwatch(watch);
-    watch = 0;
+    stopWatching();
     query([this](const Result&) {
         // Accounting has the outcome where it is kept; otherwise the controller still knows the
         // job for a while after its end.
@@ -676,8 +680,7 @@ void ClusterRunner::pollArray(const QString& vTasks)
 
 void ClusterRunner::finishArray()
 {
-    ClusterPoller::instance().unwatch(watch);
-    watch = 0;
+    stopWatching();
     query([this](const Result&) {
         shell.exec(current.loginHost,
             {QStringLiteral("sacct"), QStringLiteral("-n"), QStringLiteral("-P"),

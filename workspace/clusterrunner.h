@@ -108,6 +108,7 @@ private:
     void pollArray(const QString& vTasks);
     void finishArray();
     void reset();
+    void stopWatching();
     QString jobPath(const QString& vName) const;
     void fetchNext(std::shared_ptr<QStringList> vNames, std::shared_ptr<QStringList> vDone,
         Job vJob, QString vFolder, std::function<bool(const QString&)> vMayReplace);
